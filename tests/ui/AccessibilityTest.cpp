@@ -164,7 +164,9 @@ TEST(AccessibilityTest, AConfirmationIsANamedAlertThatOpensOnCancel) {
             seen.name = node->text(QAccessible::Name);
             QWidget* focus = box->focusWidget();
             seen.focused = focus && focus->isVisible() ? focus->objectName() : QStringLiteral("none");
-            if (focus) seen.focusNamed = !QAccessible::queryAccessibleInterface(focus)->text(QAccessible::Name).isEmpty();
+            if (focus) {
+                seen.focusNamed = !QAccessible::queryAccessibleInterface(focus)->text(QAccessible::Name).isEmpty();
+            }
             seen.unnamed = UnnamedControls(box);
             QTest::keyClick(box, Qt::Key_Escape);
         }

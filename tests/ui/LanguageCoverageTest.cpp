@@ -199,8 +199,8 @@ TEST(LanguageCoverageTest, TheInterfaceSetsNoTextBehindTheLanguageFiles) {
 // Texts that read the same in both languages on purpose: key legends,
 // modifier names, the product's names, a language's own name and units.
 bool SameInEveryLanguage(const QString& key) {
-    static const QStringList kNames = {"language_name_en", "app_logo_text",       "about_logo_text",
-                                       "about_product_text", "MessageTitle_text", "keyset_function_dpi",
+    static const QStringList kNames = {"language_name_en",   "app_logo_text",      "about_logo_text",
+                                       "about_product_text", "MessageTitle_text",  "keyset_function_dpi",
                                        "light_r_short_text", "light_g_short_text", "light_b_short_text"};
     return key.startsWith(QLatin1String("keyboard_key_")) || key.startsWith(QLatin1String("keyset_modifier_")) ||
            kNames.contains(key);
@@ -222,7 +222,7 @@ TEST(LanguageCoverageTest, TheChineseFileTranslatesEveryEnglishText) {
 // own function).
 TEST(LanguageCoverageTest, ButtonsThatDoDifferentThingsReadDifferently) {
     const std::pair<const char*, const char*> pairs[] = {{"default_btn_text", "keyset_default_btn_text"},
-                                                          {"device_reset_btn_text", "default_btn_text"}};
+                                                         {"device_reset_btn_text", "default_btn_text"}};
     for (const char* file : {"lan_en.xml", "lan_cn.xml"}) {
         const QMap<QString, QString> texts = ReadTexts(QString::fromLatin1(file));
         for (const auto& [one, other] : pairs) {

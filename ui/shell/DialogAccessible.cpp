@@ -10,7 +10,9 @@ namespace {
 QAccessibleInterface* DialogFactory(const QString& className, QObject* object) {
     auto* window = qobject_cast<QWidget*>(object);
     if (window == nullptr || !window->isWindow()) return nullptr;
-    if (className == QLatin1String("ivra::shell::MsgWnd")) return new QAccessibleWidget(window, QAccessible::AlertMessage);
+    if (className == QLatin1String("ivra::shell::MsgWnd")) {
+        return new QAccessibleWidget(window, QAccessible::AlertMessage);
+    }
     if (className == QLatin1String("ivra::shell::AboutWnd") || className == QLatin1String("ivra::shell::SkinFrame")) {
         return new QAccessibleWidget(window, QAccessible::Dialog);
     }

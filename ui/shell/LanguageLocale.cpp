@@ -9,11 +9,11 @@ QLocale LocaleOfLanguageId(int id) {
         QLocale::Territory territory;
     };
     static constexpr Row kRows[] = {
-        {2052, QLocale::Chinese, QLocale::China},      {1028, QLocale::Chinese, QLocale::Taiwan},
+        {2052, QLocale::Chinese, QLocale::China},        {1028, QLocale::Chinese, QLocale::Taiwan},
         {1033, QLocale::English, QLocale::UnitedStates}, {1054, QLocale::Thai, QLocale::Thailand},
-        {1041, QLocale::Japanese, QLocale::Japan},     {1042, QLocale::Korean, QLocale::SouthKorea},
-        {1049, QLocale::Russian, QLocale::Russia},     {1031, QLocale::German, QLocale::Germany},
-        {1036, QLocale::French, QLocale::France},      {3082, QLocale::Spanish, QLocale::Spain},
+        {1041, QLocale::Japanese, QLocale::Japan},       {1042, QLocale::Korean, QLocale::SouthKorea},
+        {1049, QLocale::Russian, QLocale::Russia},       {1031, QLocale::German, QLocale::Germany},
+        {1036, QLocale::French, QLocale::France},        {3082, QLocale::Spanish, QLocale::Spain},
     };
     for (const Row& row : kRows) {
         if (row.id == id) return QLocale(row.language, row.territory);

@@ -132,7 +132,9 @@ bool LanguageSettings::Apply(int index, dui::PaintManager& paintManager, QWidget
     if (!resources.LoadLanguage(QDir(languageFolder_).filePath(entry.file), &error)) {
         DebugLine("language: " + error.toStdString());
     }
-    if (!qtTexts_.Load(LocaleOfLanguageId(entry.id), &error)) DebugLine("language: Qt's own texts: " + error.toStdString());
+    if (!qtTexts_.Load(LocaleOfLanguageId(entry.id), &error)) {
+        DebugLine("language: Qt's own texts: " + error.toStdString());
+    }
     resources.ReloadText(root);
 
     if (storing == Storing::kShowOnly || !SettingsFileUsable(settingsPath_)) return true;
