@@ -16,6 +16,11 @@ packages=(
   clang libclang-rt-dev
   # The style check (scripts/lint.sh).
   clang-format clang-tidy
+  # The window in Simplified Chinese (the first language): Qt's own texts
+  # (the file dialog) and a font with Chinese glyphs. WenQuanYi Micro Hei is
+  # one 5 MB font covering Simplified and Traditional Chinese; Noto CJK would
+  # be 90 MB for the same texts.
+  qt6-translations-l10n fonts-wqy-microhei
 )
 if [ "${1:-}" = "--list" ]; then
   printf '%s\n' "${packages[@]}"

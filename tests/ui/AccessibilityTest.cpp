@@ -6,11 +6,18 @@
 #include <QApplication>
 #include <QSet>
 #include <QSignalSpy>
+#include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "KeyboardPageHarness.h"
+#include "shell/AboutWnd.h"
+#include "shell/MsgWnd.h"
+#include "shell/SkinFrame.h"
 #include "controls/DeviceKeyButtonUI.h"
 #include "controls/KeyButtonAccessible.h"
+#include "controls/RegisterControls.h"
 #include "dui/LanguageResources.h"
 
 namespace ivra::shell {
@@ -122,6 +129,124 @@ TEST(AccessibilityTest, TheKeyPictureIsOneFocusStopWalkedWithTheArrows) {
 
     QTest::keyClick(below, Qt::Key_Tab);
     EXPECT_EQ(qobject_cast<controls::DeviceKeyButtonUI*>(QApplication::focusWidget()), nullptr);
+}
+
+}  // namespace
+}  // namespace ivra::shell
+
+// The dialogs, as a screen reader meets them.
+namespace ivra::shell {
+namespace {
+
+const QString kDialogSkin = QStringLiteral(IVRA_SOURCE_DIR "/skin");
+
+// What a shown message box tells assistive tools, and where its focus is.
+struct BoxSeen {
+    QAccessible::Role role = QAccessible::NoRole;
+    QString name;
+    QString focused;
+    bool focusNamed = false;
+    QStringList unnamed;
+};
+
+// A confirmation is an alert named by its title, opening on a visible,
+// named button; Escape answers "no".
+TEST(AccessibilityTest, AConfirmationIsANamedAlertThatOpensOnCancel) {
+    controls::RegisterControlClasses();
+    dui::LanguageResources::Instance().LoadLanguage(kDialogSkin + "/lan_en.xml");
+    BoxSeen seen;
+    QTimer::singleShot(0, [&seen] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<MsgWnd*>(top);
+            if (box == nullptr || !box->isVisible()) continue;
+            QAccessibleInterface* node = QAccessible::queryAccessibleInterface(box);
+            seen.role = node->role();
+            seen.name = node->text(QAccessible::Name);
+            QWidget* focus = box->focusWidget();
+            seen.focused = focus && focus->isVisible() ? focus->objectName() : QStringLiteral("none");
+            if (focus) {
+                seen.focusNamed = !QAccessible::queryAccessibleInterface(focus)->text(QAccessible::Name).isEmpty();
+            }
+            seen.unnamed = UnnamedControls(box);
+            QTest::keyClick(box, Qt::Key_Escape);
+        }
+    });
+    EXPECT_EQ(ShowMessageBox(nullptr, kDialogSkin, "Delete", "message_text_22", 96, true, 1), 0);
+    EXPECT_EQ(seen.role, QAccessible::AlertMessage);
+    EXPECT_EQ(seen.name, "Delete");
+    EXPECT_EQ(seen.focused, "cancel_btn");
+    EXPECT_TRUE(seen.focusNamed);
+    EXPECT_TRUE(seen.unnamed.isEmpty()) << seen.unnamed.join(", ").toStdString();
+
+    // A box with one button opens on it, and Return takes it.
+    QTimer::singleShot(0, [&seen] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<MsgWnd*>(top);
+            if (box == nullptr || !box->isVisible()) continue;
+            seen.focused = box->focusWidget() ? box->focusWidget()->objectName() : QStringLiteral("none");
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+    });
+    EXPECT_EQ(ShowMessageBox(nullptr, kDialogSkin, "", "message_text_22", 96, true, 0), 1);
+    EXPECT_EQ(seen.focused, "confirm_btn");
+}
+
+// The about window is a named dialog whose title buttons are named and
+// drawn, and Escape closes it.
+TEST(AccessibilityTest, TheAboutWindowIsANamedDialogThatEscapeCloses) {
+    controls::RegisterControlClasses();
+    dui::LanguageResources::Instance().LoadLanguage(kDialogSkin + "/lan_en.xml");
+    AboutWnd about;
+    ASSERT_TRUE(about.Create(kDialogSkin, "AboutWnd.ui"));
+    QStringList unnamed;
+    QAccessible::Role role = QAccessible::NoRole;
+    QString name;
+    QStringList undrawn;
+    QTimer::singleShot(0, [&] {
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(&about);
+        role = node->role();
+        name = node->text(QAccessible::Name);
+        unnamed = UnnamedControls(&about);
+        for (auto* button : about.findChildren<QAbstractButton*>()) {
+            if (button->isVisible() && button->text().isEmpty() && button->icon().isNull()) {
+                undrawn << button->objectName();
+            }
+        }
+        QTest::keyClick(&about, Qt::Key_Escape);
+    });
+    about.ShowModal();  // returns once Escape closed it
+    EXPECT_EQ(role, QAccessible::Dialog);
+    EXPECT_EQ(name, "About");
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(", ").toStdString();
+    EXPECT_TRUE(undrawn.isEmpty()) << "invisible: " << undrawn.join(", ").toStdString();
+    EXPECT_FALSE(about.isVisible());
+}
+
+// The background picker is in the accessibility tree while it is open, as a
+// named dialog whose colour swatches are named.
+TEST(AccessibilityTest, TheBackgroundPickerIsANamedDialogInTheTree) {
+    controls::RegisterControlClasses();
+    dui::LanguageResources::Instance().LoadLanguage(kDialogSkin + "/lan_en.xml");
+    QTemporaryDir dir;
+    QPointer<SkinFrame> picker = new SkinFrame(nullptr, dir.filePath("main.ini"));
+    ASSERT_TRUE(picker->Create(kDialogSkin, "skin.ui"));
+    picker->show();
+    picker->GetPaintManager().Find<QAbstractButton>("skin_color")->click();
+
+    QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+    ASSERT_NE(application, nullptr);
+    QAccessibleInterface* found = nullptr;
+    for (int i = 0; i < application->childCount(); ++i) {
+        if (application->child(i)->object() == picker) found = application->child(i);
+    }
+    ASSERT_NE(found, nullptr) << "the picker is not in the application's tree";
+    EXPECT_EQ(found->role(), QAccessible::Dialog);
+    EXPECT_EQ(found->text(QAccessible::Name), dui::LanguageResources::Instance().Text("skin_frame_name_text"));
+    const QStringList unnamed = UnnamedControls(picker);
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(", ").toStdString();
+
+    QTest::keyClick(picker, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&picker] { return picker.isNull(); }));  // closed and gone
 }
 
 }  // namespace

@@ -12,6 +12,13 @@
 #include <QTimer>
 #include <QRegularExpression>
 
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QAbstractItemView>
+#include <QPointer>
+#include <cmath>
+
+#include "KeyboardPageHarness.h"
 #include "QtPrinters.h"
 #include "controls/RegisterControls.h"
 #include "base/DebugOutput.h"
@@ -21,6 +28,9 @@
 #include "shell/SkinFrame.h"
 #include "dui/LanguageResources.h"
 #include "dui/PaintManager.h"
+#include "dui/SkinStyle.h"
+#include "shell/FontCoverage.h"
+#include "shell/WindowMessages.h"
 #include "models/keys/EnglishKeyNames.h"
 
 namespace ivra::shell {
@@ -260,7 +270,7 @@ TEST(LanguageTest, EveryKeyLabelAndAssignmentNameHasATextInEveryLanguage) {
     }
 }
 
-TEST(SkinPickerTest, ColoursChangeTheBackgroundAndImagesAreRecorded) {
+TEST(SkinPickerTest, EveryChoiceChangesTheBackgroundAndIsRecorded) {
     controls::RegisterControlClasses();
     QTemporaryDir dir;
     const QString ini = dir.filePath("Ivra Wireless Manager 1.0/main.ini");
@@ -276,7 +286,11 @@ TEST(SkinPickerTest, ColoursChangeTheBackgroundAndImagesAreRecorded) {
     pm.Find<QAbstractButton>("skin_color_btn")->click();
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_TRUE(changes[0].isColour);
-    EXPECT_FALSE(QFile::exists(ini));  // a colour is not recorded
+    // The colour is the choice the next start shows.
+    std::optional<SkinChange> recorded = ReadSkinRecord(ini);
+    ASSERT_TRUE(recorded.has_value());
+    EXPECT_TRUE(recorded->isColour);
+    EXPECT_EQ(recorded->colour, changes[0].colour);
 
     pm.Find<QAbstractButton>("skin_image")->click();
     EXPECT_EQ(pm.Find<QStackedWidget>("skin_tab")->currentIndex(), 0);
@@ -288,22 +302,234 @@ TEST(SkinPickerTest, ColoursChangeTheBackgroundAndImagesAreRecorded) {
     image->click();
     ASSERT_EQ(changes.size(), 2u);
     EXPECT_EQ(changes[1].imagePath, "common/bg_aurora.png");
-    QSettings recorded(ini, QSettings::IniFormat);
-    EXPECT_EQ(recorded.value("SKINIMAGE/FLAGS").toString(), "1");
-    EXPECT_EQ(recorded.value("SKINIMAGE/IMAGE").toString(), "common/bg_aurora.png");
+    {
+        QSettings written(ini, QSettings::IniFormat);
+        EXPECT_EQ(written.value("SKINIMAGE/FLAGS").toString(), "1");
+        EXPECT_EQ(written.value("SKINIMAGE/IMAGE").toString(), "common/bg_aurora.png");
+    }
+    recorded = ReadSkinRecord(ini);
+    ASSERT_TRUE(recorded.has_value());
+    EXPECT_FALSE(recorded->isColour) << "an image choice replaces the colour";
 
     pm.Find<QAbstractButton>("skin_reset")->click();
-    QSettings reset(ini, QSettings::IniFormat);
-    EXPECT_EQ(reset.value("SKINIMAGE/FLAGS").toString(), "0");
-    EXPECT_EQ(reset.value("SKINIMAGE/IMAGE").toString(), "common/background.png");
+    {
+        QSettings reset(ini, QSettings::IniFormat);
+        EXPECT_EQ(reset.value("SKINIMAGE/FLAGS").toString(), "0");
+        EXPECT_EQ(reset.value("SKINIMAGE/IMAGE").toString(), "common/background.png");
+    }
+
+    // A custom image: a cancelled choice changes nothing; a chosen file is
+    // shown and recorded, and the picker closes.
+    QPointer<SkinFrame> open(picker);
+    picker->SetImageFileChooser([](QWidget*) { return QString(); });
+    pm.Find<QAbstractButton>("skin_Custom")->click();
+    EXPECT_EQ(changes.size(), 3u);
+    ASSERT_TRUE(QTest::qWaitFor([&open] { return open.isNull(); }));
+    picker = new SkinFrame(nullptr, ini);
+    ASSERT_TRUE(picker->Create(kSkin, "skin.ui"));
+    QObject::connect(picker, &SkinFrame::SkinChanged, [&changes](const SkinChange& c) { changes.push_back(c); });
+    const QString custom = kSkin + "/common/bg_ember.png";
+    picker->SetImageFileChooser([custom](QWidget*) { return custom; });
+    picker->GetPaintManager().Find<QAbstractButton>("skin_Custom")->click();
+    ASSERT_EQ(changes.size(), 4u);
+    EXPECT_EQ(changes[3].imagePath, custom);
+    EXPECT_EQ(QSettings(ini, QSettings::IniFormat).value("SKINIMAGE/FLAGS").toString(), "2");
 
     QWidget root;
     root.setObjectName("root");
     ApplySkinChange(&root, kSkin, changes[0]);
-    EXPECT_TRUE(root.styleSheet().contains("background-color"));
+    EXPECT_TRUE(root.styleSheet().contains("background-color: " + changes[0].colour.name(QColor::HexArgb)));
     ApplySkinChange(&root, kSkin, changes[1]);
     EXPECT_TRUE(root.styleSheet().contains(kSkin + "/common/bg_aurora.png"));
-    picker->close();
+    // A recorded image that is gone leaves the background as it is.
+    RecordImage(ini, ImageOrigin::kUserFile, dir.filePath("gone.png"));
+    root.setStyleSheet(QString());
+    EXPECT_FALSE(ApplyRecordedSkin(&root, kSkin, ini));
+    EXPECT_TRUE(root.styleSheet().isEmpty());
+}
+
+// How many pixels of a grab have this colour.
+int PixelsOf(const QImage& image, QRgb colour) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) count += (line[x] & 0xFFFFFF) == (colour & 0xFFFFFF) ? 1 : 0;
+    }
+    return count;
+}
+
+// The window shows the chosen background (the page painted over it before),
+// and shows it again at the next start.
+TEST(SkinPickerTest, TheWindowShowsTheChosenBackgroundNowAndAfterARestart) {
+    const QColor maroon(0x2A, 0x18, 0x18);
+    const QString sheet = dui::LoadSkinStyleSheet(kSkin);
+    qApp->setStyleSheet(sheet);
+    {
+        testing::KeyboardPageHarness harness;
+        ASSERT_TRUE(harness.Start());
+        const QImage before = harness.Window().grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_LT(PixelsOf(before, maroon.rgb()), 100);
+        auto* skinButton = harness.Window().GetPaintManager().Find<QAbstractButton>("skinbtn");
+        ASSERT_NE(skinButton, nullptr);
+        QTest::mouseClick(skinButton, Qt::LeftButton);
+        QPointer<SkinFrame> picker;
+        ASSERT_TRUE(QTest::qWaitFor([&picker] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (auto* frame = qobject_cast<SkinFrame*>(top); frame && frame->isVisible()) picker = frame;
+            }
+            return !picker.isNull();
+        }));
+        picker->GetPaintManager().Find<QAbstractButton>("skin_color")->click();
+        for (auto* swatch : picker->findChildren<QAbstractButton*>("skin_color_btn")) {
+            if (QColor(swatch->property("bkcolor").toString()).rgb() == maroon.rgb()) swatch->click();
+        }
+        const QImage after = harness.Window().grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_GT(PixelsOf(after, maroon.rgb()), after.width() * after.height() / 10)
+            << "the chosen colour does not show";
+        if (picker) picker->close();
+    }
+    {
+        // A new start on a data folder that recorded the colour.
+        testing::KeyboardPageHarness harness;
+        ASSERT_TRUE(RecordColour(QString::fromStdString((harness.DataRoot() / "main.ini").string()), maroon));
+        ASSERT_TRUE(harness.Start());
+        const QImage shown = harness.Window().grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_GT(PixelsOf(shown, maroon.rgb()), shown.width() * shown.height() / 10)
+            << "the recorded colour is not shown at start";
+    }
+    qApp->setStyleSheet(QString());
+}
+
+// WCAG's contrast ratio of two colours (1 to 21).
+double Contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a) + 0.05;
+    const double lb = luminance(b) + 0.05;
+    return la > lb ? la / lb : lb / la;
+}
+
+// The colour most of a rectangle of the grab shows: the background behind
+// a control's text.
+QColor Dominant(const QImage& image, const QRect& area) {
+    QHash<QRgb, int> counts;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) ++counts[image.pixel(x, y)];
+    }
+    QRgb best = 0;
+    int most = -1;
+    for (auto it = counts.begin(); it != counts.end(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            best = it.key();
+        }
+    }
+    return QColor::fromRgb(best);
+}
+
+// Every text of a shown window against what is behind it, as
+// "name: ratio" where it is hard to read.
+QStringList HardToRead(QWidget* window) {
+    const QImage grab = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QStringList faint;
+    for (QWidget* control : window->findChildren<QWidget*>()) {
+        // A disabled control may be faint: it offers nothing to read.
+        if (!control->isVisible() || !control->isEnabled() || control->width() < 4 || control->height() < 4) continue;
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(control)) text = label->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(control)) text = button->text();
+        if (auto* edit = qobject_cast<QLineEdit*>(control)) text = edit->text() + edit->placeholderText();
+        QColor foreground = control->palette().color(control->foregroundRole());
+        QRect area(control->mapTo(window, QPoint(0, 0)), control->size());
+        if (auto* view = qobject_cast<QAbstractItemView*>(control)) {
+            text = QStringLiteral("items");
+            foreground = view->palette().color(QPalette::Text);
+            area = QRect(view->viewport()->mapTo(window, QPoint(0, 0)), view->viewport()->size());
+        }
+        if (qobject_cast<QLineEdit*>(control)) foreground = control->palette().color(QPalette::Text);
+        if (text.trimmed().isEmpty()) continue;
+        const double ratio = Contrast(foreground, Dominant(grab, area));
+        if (ratio < 3.0) faint << control->objectName() + QStringLiteral(": ") + QString::number(ratio, 'f', 1);
+    }
+    return faint;
+}
+
+// With the skin's style, every dialog the program opens is readable: its
+// own and Qt's file dialog (light text on white before).
+TEST(DialogReadabilityTest, EveryDialogShowsItsTextsReadably) {
+    controls::RegisterControlClasses();
+    dui::LanguageResources::Instance().LoadLanguage(kSkin + "/lan_en.xml");
+    qApp->setStyleSheet(dui::LoadSkinStyleSheet(kSkin));
+
+    AboutWnd about;
+    ASSERT_TRUE(about.Create(kSkin, "AboutWnd.ui"));
+    about.show();
+    EXPECT_EQ(HardToRead(&about), QStringList()) << "about window";
+    about.hide();
+
+    QTemporaryDir dir;
+    QPointer<SkinFrame> picker = new SkinFrame(nullptr, dir.filePath("main.ini"));
+    ASSERT_TRUE(picker->Create(kSkin, "skin.ui"));
+    picker->show();
+    EXPECT_EQ(HardToRead(picker), QStringList()) << "background picker";
+    delete picker.data();
+
+    QStringList inBox;
+    QTimer::singleShot(0, [&inBox] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<MsgWnd*>(top);
+            if (box == nullptr || !box->isVisible()) continue;
+            inBox = HardToRead(box);
+            box->Close(0);
+        }
+    });
+    ShowMessageBox(nullptr, kSkin, QString(), QStringLiteral("message_text_22"), 96, true, 1);
+    EXPECT_EQ(inBox, QStringList()) << "message box";
+
+    QFileDialog files(nullptr, QString(), kSkin, QStringLiteral("(*.png)"));
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    files.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&files));
+    EXPECT_EQ(HardToRead(&files), QStringList()) << "file dialog";
+    files.hide();
+    qApp->setStyleSheet(QString());
+}
+
+// Where no installed font covers the window's language, the window says so
+// (in a notice, once, not in a box per start), and the notice goes with a
+// language the fonts cover.
+TEST(FontNoticeTest, AWindowWithoutAFontForItsLanguageSaysSo) {
+    testing::KeyboardPageHarness harness;  // starts in Simplified Chinese
+    std::vector<QFontDatabase::WritingSystem> asked;
+    harness.Window().SetFontCheck([&asked](QFontDatabase::WritingSystem system) {
+        asked.push_back(system);
+        return system != QFontDatabase::SimplifiedChinese;
+    });
+    std::vector<std::string> debug;
+    SetDebugSink([&debug](std::string_view line) { debug.emplace_back(line); });
+    ASSERT_TRUE(harness.Start());
+    auto* notice = harness.Window().GetPaintManager().Find<QLabel>("font_missing_notice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), dui::LanguageResources::Instance().Text("font_missing_text"));
+    EXPECT_TRUE(notice->text().contains("fonts-wqy-microhei")) << "names the package in every language";
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back(), QFontDatabase::SimplifiedChinese);
+
+    harness.Window().SendMessage(message::kLanguageChanged, 1);  // English
+    EXPECT_FALSE(notice->isVisible());
+    harness.Window().SendMessage(message::kLanguageChanged, 0);
+    EXPECT_TRUE(notice->isVisible());
+    SetDebugSink({});
+    EXPECT_EQ(std::count_if(debug.begin(), debug.end(),
+                            [](const std::string& line) { return line.rfind("no installed font covers", 0) == 0; }),
+              2);
+
+    // This machine's own check: Latin is always covered.
+    EXPECT_TRUE(InstalledFontsCover(QFontDatabase::Latin));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "controls/ControlNotify.h"
 #include "controls/SelectPanelUI.h"
+#include "dui/LanguageResources.h"
 
 namespace ivra::controls {
 namespace {
@@ -116,7 +117,10 @@ void DeviceKeyButtonUI::SetLight(bool on, const QColor& colour, int level) {
 
 void DeviceKeyButtonUI::SetKeyInfo(const QString& label, const QString& assignment, bool unchanged) {
     keyLabel_ = label;
-    assignment_ = assignment;
+    // The tooltip's line reads "Key_Set" translated before the name; the
+    // accessible name says "assigned" with the name alone.
+    const QString lead = dui::LanguageResources::Instance().Text(QStringLiteral("Key_Set"));
+    assignment_ = assignment.startsWith(lead) ? assignment.mid(lead.size()) : assignment;
     setToolTip(label + QLatin1Char('\n') + assignment);
     SetHideKeySetImage(unchanged);
 }

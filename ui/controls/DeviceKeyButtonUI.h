@@ -55,9 +55,10 @@ public:
     QColor LightColour() const { return lightColour_; }
     int LightLevel() const { return lightLevel_; }
 
-    // What the key is and does: its label, the name of its assignment, and
-    // whether it does what its label says. The tooltip shows the first two;
-    // the accessible name says all of it with the light.
+    // What the key is and does: its label, what it does now ("Key_Set"
+    // translated, then the assignment's name), and whether it does what its
+    // label says. The tooltip shows the first two; the accessible name says
+    // all of it with the light (the assignment by its name alone).
     void SetKeyInfo(const QString& label, const QString& assignment, bool unchanged);
     QString KeyLabel() const { return keyLabel_; }
     QString AssignmentName() const { return assignment_; }

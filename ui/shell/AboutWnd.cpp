@@ -1,9 +1,12 @@
 #include "shell/AboutWnd.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 
-#include "shell/WindowMessages.h"
+#include "controls/SkinDecorator.h"
 #include "dui/LanguageResources.h"
+#include "shell/DialogAccessible.h"
+#include "shell/WindowMessages.h"
 
 namespace ivra::shell {
 
@@ -11,10 +14,24 @@ AboutWnd::AboutWnd(QWidget* owner) : WindowImplBase(owner) {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("  "));
     resize(800, 572);
+    InstallDialogAccessibility();
 }
 
 void AboutWnd::InitWindow() {
+    // Built after the language was applied: the window takes it now, and
+    // its title bar's buttons get their drawn icons.
+    controls::DecorateSkin(this, GetSkinFolder());
+    dui::LanguageResources::Instance().ReloadText(this);
+    dui::LanguageResources::Instance().SetAccessibleKey(this, QStringLiteral("about_title_text"));
     FollowZoomState();
+}
+
+void AboutWnd::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        Close(0);
+        return;
+    }
+    WindowImplBase::keyPressEvent(event);
 }
 
 void AboutWnd::SetVersionText(const QString& versionLabel) {

@@ -17,6 +17,10 @@ public:
     // "software_rev_text" in the current language followed by the version label.
     void SetVersionText(const QString& versionLabel);
 
+protected:
+    // Escape closes the window as "closebtn" does.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void FollowZoomState();
 };

@@ -12,6 +12,7 @@
 #include "base/JsonHelpers.h"
 #include "dui/LanguageResources.h"
 #include "dui/PaintManager.h"
+#include "shell/LanguageLocale.h"
 
 namespace ivra::shell {
 namespace {
@@ -107,6 +108,11 @@ int LanguageSettings::IndexOfId(int id) const {
     return -1;
 }
 
+QLocale LanguageSettings::CurrentLocale() const {
+    if (current_ < 0) return LocaleOfLanguageId(0);
+    return LocaleOfLanguageId(languages_[static_cast<size_t>(current_)].id);
+}
+
 bool LanguageSettings::Apply(int index, dui::PaintManager& paintManager, QWidget* root, Storing storing) {
     if (index == current_) return false;
     // An index the list does not have (an empty combo's -1, a short list)
@@ -125,6 +131,9 @@ bool LanguageSettings::Apply(int index, dui::PaintManager& paintManager, QWidget
     QString error;
     if (!resources.LoadLanguage(QDir(languageFolder_).filePath(entry.file), &error)) {
         DebugLine("language: " + error.toStdString());
+    }
+    if (!qtTexts_.Load(LocaleOfLanguageId(entry.id), &error)) {
+        DebugLine("language: Qt's own texts: " + error.toStdString());
     }
     resources.ReloadText(root);
 

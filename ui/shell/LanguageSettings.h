@@ -3,8 +3,11 @@
 // LANGUAGE = the language's id), and applying one: fonts, texts, storage.
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <vector>
+
+#include "shell/QtTranslations.h"
 
 class QWidget;
 
@@ -36,6 +39,8 @@ public:
 
     const std::vector<LanguageEntry>& Languages() const { return languages_; }
     int CurrentIndex() const { return current_; }
+    // The locale of the current language (English before the first).
+    QLocale CurrentLocale() const;
 
     // The index of the stored language id; 0 when nothing (or nothing
     // known) is stored, or settings.ini is no regular file of sensible size.
@@ -46,7 +51,8 @@ public:
     // Whether Apply stores the language as the user's choice.
     enum class Storing { kStore, kShowOnly };
 
-    // Applies language `index` to the window's fonts and texts and stores
+    // Applies language `index` to the window's fonts and texts (Qt's own
+    // texts too, as in the file dialog) and stores
     // its id (not where settings.ini is no regular file of sensible size,
     // nor with Storing::kShowOnly). The current language again, or an index
     // outside the list, changes and stores nothing (false).
@@ -57,6 +63,7 @@ private:
     QString languageFolder_;
     QString settingsPath_;
     int current_ = -1;
+    QtTranslations qtTexts_;
 };
 
 // The font set of a face: the default font and fonts 0-11 and 50.

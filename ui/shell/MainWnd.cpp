@@ -34,6 +34,7 @@
 #include "shell/PanelForRoute.h"
 #include "shell/AboutWnd.h"
 #include "shell/AppIcon.h"
+#include "shell/LanguageLocale.h"
 #include "shell/MsgWnd.h"
 #include "shell/PageFrame.h"
 #include "dui/LanguageResources.h"
@@ -400,6 +401,9 @@ void MainWnd::OnWindowInit() {
     }
     language_->Apply(languageIndex, GetPaintManager(), this, storing);
     RetranslateTrayMenu();
+    ShowFontNotice();
+    // The background chosen last time.
+    ApplyRecordedSkin(GetPaintManager().GetRoot(), GetSkinFolder(), MainIniPath());
 
     devices_->SetDataRoots(UserDataRoot(), ProgramFolder());
     devices_->BuildDevices(owner_, timers_, this, [this](const DeviceOptionRow& option, const DevicePageRow& page) {
@@ -431,12 +435,12 @@ void MainWnd::OnClick(const dui::TNotifyUI& msg, QWidget* sender, const QString&
                 delete picker;
                 break;
             }
-            controls::DecorateSkin(picker, GetSkinFolder());
             connect(picker, &SkinFrame::SkinChanged, this, [this](const SkinChange& change) {
                 ApplySkinChange(GetPaintManager().GetRoot(), GetSkinFolder(), change);
             });
             picker->PlaceUnder(sender);
             picker->show();
+            picker->activateWindow();
             break;
         }
         case Route::SelectPreviousEntry:
@@ -534,6 +538,7 @@ bool MainWnd::HandleMessage(uint message, quintptr wParam, qintptr lParam) {
         case message::kLanguageChanged:
             if (language_) language_->Apply(static_cast<int>(wParam), GetPaintManager(), this);
             RetranslateTrayMenu();
+            ShowFontNotice();
             // Key names and the panels' lists are made in the language.
             if (Model()) {
                 for (const DeviceModel::Page& page : Model()->Pages()) page.device->RefreshPage();
@@ -566,6 +571,16 @@ void MainWnd::SetLightControl(bool on) {
 
 void MainWnd::ApplyLightControlToDevices() {
     devices_->ApplyLightControl(lightControl_);
+}
+
+void MainWnd::ShowFontNotice() {
+    QWidget* notice = GetPaintManager().FindControl(QStringLiteral("font_missing_notice"));
+    if (notice == nullptr || !language_ || !fontCheck_) return;
+    const QLocale locale = language_->CurrentLocale();
+    const bool missing = !fontCheck_(WritingSystemOf(locale));
+    // Said once, in the window; the debug line says it for the logs.
+    if (missing && notice->isHidden()) DebugLine("no installed font covers " + Utf8(locale.name()));
+    notice->setVisible(missing);
 }
 
 void MainWnd::RefreshNoDeviceLink() {

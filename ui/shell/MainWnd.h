@@ -13,6 +13,7 @@
 #include "discovery/DeviceCatalogue.h"
 #include "services/DeviceService.h"
 #include "services/DeviceModelObserver.h"
+#include "shell/FontCoverage.h"
 #include "shell/LanguageSettings.h"
 #include "shell/NotificationRoutes.h"
 #include "shell/QtOwnerThread.h"
@@ -82,6 +83,9 @@ public:
     // created; --language and IVRA_LANGUAGE). An id the list lacks is
     // ignored with a debug line.
     void SetStartLanguage(int languageId) { startLanguage_ = languageId; }
+    // Whether a font can show a writing system; the window says so when the
+    // chosen language has none. Tests replace the installed fonts' check.
+    void SetFontCheck(FontCheck check) { fontCheck_ = std::move(check); }
     // Where settings.ini lives: $XDG_CONFIG_HOME/Ivra Wireless Manager 1.0/.
     static QString SettingsFile();
     // The profile panel of a device's page; none when the page has no panel.
@@ -122,6 +126,8 @@ private:
     // Indexes, decorates and translates controls built after the page (a
     // function panel built when first shown).
     void AdoptLateControls(QWidget* content);
+    // Shows "font_missing_notice" while no font covers the language shown.
+    void ShowFontNotice();
     controls::DeviceOptionUI* EntryWidget(const SelectorEntry& entry);
     void OnWindowInit();
     void OnClick(const dui::TNotifyUI& msg, QWidget* sender, const QString& name);
@@ -151,6 +157,7 @@ private:
     std::unique_ptr<DeviceService> devices_;
     std::unique_ptr<LanguageSettings> language_;
     std::optional<int> startLanguage_;
+    FontCheck fontCheck_ = InstalledFontsCover;
     QPointer<QSystemTrayIcon> tray_;
     QPointer<QMenu> trayMenu_;
     QPointer<AboutWnd> aboutWindow_;

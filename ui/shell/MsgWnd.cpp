@@ -1,9 +1,13 @@
 #include "shell/MsgWnd.h"
 
+#include <QAbstractButton>
+#include <QKeyEvent>
 #include <QLabel>
 
 #include "base/DebugOutput.h"
+#include "controls/SkinDecorator.h"
 #include "dui/LanguageResources.h"
+#include "shell/DialogAccessible.h"
 
 namespace ivra::shell {
 namespace {
@@ -20,6 +24,50 @@ bool IsSupportedDpi(int dpi) {
 MsgWnd::MsgWnd(QWidget* owner) : WindowImplBase(owner) {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("msgwnd"));
+    InstallDialogAccessibility();
+}
+
+void MsgWnd::InitWindow() {
+    // The box is built after the language was applied: it takes it now, and
+    // its title bar's button gets its drawn icon.
+    controls::DecorateSkin(this, GetSkinFolder());
+    dui::LanguageResources::Instance().ReloadText(this);
+}
+
+QWidget* MsgWnd::DefaultButton() {
+    // A question starts on the answer that changes nothing.
+    for (const char* name : {"cancel_btn", "confirm_btn"}) {
+        QWidget* button = GetPaintManager().FindControl(QString::fromLatin1(name));
+        if (button != nullptr && !button->isHidden()) return button;
+    }
+    return nullptr;
+}
+
+void MsgWnd::NameForAssistiveTools() {
+    dui::PaintManager& pm = GetPaintManager();
+    if (auto* title = pm.Find<QLabel>(QStringLiteral("MessageTitle"))) setAccessibleName(title->text());
+    if (auto* text = pm.Find<QLabel>(QStringLiteral("MessageText"))) setAccessibleDescription(text->text());
+}
+
+void MsgWnd::showEvent(QShowEvent* event) {
+    WindowImplBase::showEvent(event);
+    if (QWidget* button = DefaultButton()) button->setFocus(Qt::ActiveWindowFocusReason);
+    activateWindow();
+}
+
+void MsgWnd::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        Close(0);
+        return;
+    }
+    // Return answers with the focused button, as in the desktop's dialogs.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (auto* button = qobject_cast<QAbstractButton*>(focusWidget())) {
+            button->click();
+            return;
+        }
+    }
+    WindowImplBase::keyPressEvent(event);
 }
 
 void MsgWnd::Notify(dui::TNotifyUI& msg) {
@@ -77,6 +125,7 @@ int ShowMessageBox(QWidget* owner, const QString& skinFolder, const QString& tit
         if (confirm) confirm->setVisible(true);
         if (cancel) cancel->setVisible(buttons == 1);
     }
+    box.NameForAssistiveTools();
     box.CenterWindow();
     return box.ShowModal();
 }

@@ -11,12 +11,24 @@ class MsgWnd final : public dui::WindowImplBase {
 public:
     explicit MsgWnd(QWidget* owner = nullptr);
     QString GetWindowClassName() const override { return QStringLiteral("MsgWnd"); }
+    void InitWindow() override;
     void Notify(dui::TNotifyUI& msg) override;
 
     // Applies one of the DPIs 48, 72, 96, 120, 144, 168 or 192; any other
     // value writes "MSG_WND DPI SET ERROR" and applies 96.
     void SetDPI(int dpi);
     int Dpi() const { return dpi_; }
+
+    // The button that has the focus when the box opens: "cancel_btn" when
+    // shown, else "confirm_btn".
+    QWidget* DefaultButton();
+    // Names the box by its title and describes it by its text.
+    void NameForAssistiveTools();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    // Escape answers as "cancel_btn" does; Return clicks the focused button.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QSize baseSize_;

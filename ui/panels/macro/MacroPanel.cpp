@@ -28,7 +28,6 @@
 namespace ivra::panels {
 namespace {
 
-const QString kMacroFileFilter = QStringLiteral("Macro Files(*.mac)");
 constexpr int kAnswerOk = 1;
 constexpr int kButtonsOk = 1;
 constexpr int kButtonsOkCancel = 2;
@@ -97,6 +96,11 @@ bool UsesMacro(const std::vector<KeyRecord>& keys, std::size_t index) {
 
 QString Text(const char* key) {
     return dui::LanguageResources::Instance().Text(QString::fromLatin1(key));
+}
+
+// The file dialogs' filter, named in the window's language.
+QString MacroFileFilter() {
+    return Text("macro_file_filter_text") + QStringLiteral(" (*.mac)");
 }
 
 // Sets a flag for the life of a scope, restoring what it was.
@@ -412,7 +416,7 @@ void MacroPanel::ImportMacro() {
     QString path;
     {
         const BusyScope busy(busy_);
-        path = services.openFile(kMacroFileFilter);
+        path = services.openFile(MacroFileFilter());
     }
     if (path.isEmpty()) return;
     // With 50 macros, or a file that is no macro, nothing is copied.
@@ -435,7 +439,7 @@ void MacroPanel::ExportMacro() {
     QString path;
     {
         const BusyScope busy(busy_);
-        path = services.saveFile(kMacroFileFilter);
+        path = services.saveFile(MacroFileFilter());
     }
     if (path.isEmpty()) return;
     const MacroListResult exported = macros_->Export(static_cast<std::size_t>(index), path.toStdString());
