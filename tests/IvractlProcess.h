@@ -18,8 +18,7 @@ namespace ivra::testing {
 
 // The shell words that run the built ivractl on the data root `dataRoot`.
 inline std::string IvractlCommand(const std::filesystem::path& dataRoot) {
-    return "IVRA_HOME='" IVRA_SOURCE_DIR "' '" + std::string(IVRACTL_PATH) + "' --data-dir '" + dataRoot.string() +
-           "'";
+    return "IVRA_HOME='" IVRA_SOURCE_DIR "' '" + std::string(IVRACTL_PATH) + "' --data-dir '" + dataRoot.string() + "'";
 }
 
 class BackgroundShell {

@@ -20,7 +20,8 @@ Json::Value Json(const std::string& text) {
 }
 
 TEST(SectionMergeTest, ChangedPartsAreOursTheOthersTheFiles) {
-    const std::string saved = R"({"LightInfo": {"Light": 1, "Red": 0}, "KeyList": [1, 2, 3], "SystemStages": {"Repeat": 20}})";
+    const std::string saved =
+        R"({"LightInfo": {"Light": 1, "Red": 0}, "KeyList": [1, 2, 3], "SystemStages": {"Repeat": 20}})";
     struct Case {
         const char* what;
         std::string mine;

@@ -43,8 +43,8 @@ TEST(StoreKillTest, AfterKillsTheNextChangeMakesListsAndFilesAgree) {
     const std::string pass = ivractl + " profile add; " + ivractl + " profile copy; " + ivractl +
                              " profile rename \"r$i\"; " + ivractl + " profile import '" + profileImport.string() +
                              "'; " + ivractl + " profile delete; " + ivractl + " profile delete; " + ivractl +
-                             " profile delete; " + ivractl + " macro import '" + macroImport.string() + "'; " + ivractl +
-                             " macro import '" + macroImport.string() + "'; " + ivractl +
+                             " profile delete; " + ivractl + " macro import '" + macroImport.string() + "'; " +
+                             ivractl + " macro import '" + macroImport.string() + "'; " + ivractl +
                              " macro event add 0 10 4 down 5; " + ivractl + " macro event delete 0 0; " + ivractl +
                              " macro delete 1; " + ivractl + " macro delete 1; ";
     const std::string loop = "i=0; while :; do i=$((i+1)); " + pass + "done";

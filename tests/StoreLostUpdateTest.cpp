@@ -31,17 +31,17 @@ using testing::ProfileTestFolder;
 class StoreLostUpdateTest : public ::testing::Test {
 protected:
     CommandRun Ivractl(const std::string& args) const {
-        return testing::RunIvractl("--data-dir '" + folder.Root().string() + "' " + args, folder.Root(),
+        return testing::RunIvractl("--data-dir '" + folder_.Root().string() + "' " + args, folder_.Root(),
                                    "IVRA_HOME='" IVRA_SOURCE_DIR "'");
     }
-    std::string Command() const { return testing::IvractlCommand(folder.Root()); }
-    std::filesystem::path Scratch(const std::string& name) const { return folder.Root() / name; }
+    std::string Command() const { return testing::IvractlCommand(folder_.Root()); }
+    std::filesystem::path Scratch(const std::string& name) const { return folder_.Root() / name; }
 
     std::vector<MacroEvent> Events(const std::string& id) const {
-        return ReadMacroFile(folder.Data() / (id + ".mac")).content.events;
+        return ReadMacroFile(folder_.Data() / (id + ".mac")).content.events;
     }
     std::vector<MacroEntry> Macros() const {
-        MacroList macros(folder.Data());
+        MacroList macros(folder_.Data());
         EXPECT_TRUE(macros.Load());
         return macros.Entries();
     }
@@ -63,7 +63,7 @@ protected:
         return path;
     }
 
-    ProfileTestFolder folder;  // its "keyboard" folder is ivractl's keyboard folder
+    ProfileTestFolder folder_;  // its "keyboard" folder_ is ivractl's keyboard folder_
 };
 
 // Two processes, 50 event adds each, on one macro: 100 events.
@@ -93,7 +93,10 @@ TEST_F(StoreLostUpdateTest, ARecordingAppendsToItsMacroWhateverHappensMeanwhile)
         bool keptAsNew;  // the recording is a new macro of its own
     };
     const std::vector<Case> cases = {
-        {"events added to it", 0, std::vector<std::string>(5, "macro event add 0 10 5 down 1"), {1 + 5 + 4, 1, 1},
+        {"events added to it",
+         0,
+         std::vector<std::string>(5, "macro event add 0 10 5 down 1"),
+         {1 + 5 + 4, 1, 1},
          false},
         {"an earlier macro deleted", 1, {"macro delete 0"}, {-1, 1 + 4, 1}, false},
         {"its own macro deleted", 1, {"macro delete 1"}, {1, -1, 1}, true},
@@ -101,12 +104,12 @@ TEST_F(StoreLostUpdateTest, ARecordingAppendsToItsMacroWhateverHappensMeanwhile)
     const std::filesystem::path node = KeyNode({KEY_A, KEY_B});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove_all(folder.Data());
+        std::filesystem::remove_all(folder_.Data());
         std::vector<std::string> ids;
         for (int i = 0; i < 3; ++i) {
             ASSERT_EQ(Ivractl("macro add").status, 0);
-            ASSERT_EQ(Ivractl("macro event add " + std::to_string(i) + " 9 " + std::to_string(i + 1) + " down 7").status,
-                      0);
+            ASSERT_EQ(
+                Ivractl("macro event add " + std::to_string(i) + " 9 " + std::to_string(i + 1) + " down 7").status, 0);
             ids.push_back(Macros().back().id);
         }
         // The recording reads its node at once, then waits out its second.
@@ -114,8 +117,7 @@ TEST_F(StoreLostUpdateTest, ARecordingAppendsToItsMacroWhateverHappensMeanwhile)
         BackgroundShell recording(Command() + " macro record " + std::to_string(c.recordInto) +
                                       " --seconds 1 --fixed 3 --device '" + node.string() + "'",
                                   Scratch("record.out"), err);
-        ASSERT_TRUE(
-            testing::Eventually([&] { return readjsonFile(err).find("recording into") != std::string::npos; }));
+        ASSERT_TRUE(testing::Eventually([&] { return readjsonFile(err).find("recording into") != std::string::npos; }));
         for (const std::string& args : c.meanwhile) ASSERT_EQ(Ivractl(args).status, 0) << args;
         ASSERT_EQ(recording.Wait(), 0) << readjsonFile(err);
         const std::string said = readjsonFile(err);
@@ -149,11 +151,11 @@ TEST_F(StoreLostUpdateTest, ARecordingAppendsToItsMacroWhateverHappensMeanwhile)
 TEST_F(StoreLostUpdateTest, TheWindowsSaveKeepsALightChangeIvractlMadeMeanwhile) {
     const std::string simulate = "--simulate keyboard ";
     ASSERT_EQ(Ivractl(simulate + "light show").status, 0);  // makes the first profile
-    ProfileStore store({folder.Data(), IVRA_SOURCE_DIR "/DefaultData/keyboard.Json", 1});
+    ProfileStore store({folder_.Data(), IVRA_SOURCE_DIR "/DefaultData/keyboard.Json", 1});
     ASSERT_TRUE(store.LoadProfileList());
     const std::filesystem::path profileFile = store.CurrentProfileFile();
     KeyboardProfile window;
-    window.SetPaths(profileFile, folder.Data() / "norvo_light.config", IVRA_SOURCE_DIR "/DefaultData/keyboard.Json");
+    window.SetPaths(profileFile, folder_.Data() / "norvo_light.config", IVRA_SOURCE_DIR "/DefaultData/keyboard.Json");
     ASSERT_TRUE(window.Load());
 
     constexpr int kRounds = 20;
@@ -189,7 +191,7 @@ TEST_F(StoreLostUpdateTest, TheWindowsSaveKeepsALightChangeIvractlMadeMeanwhile)
 
 // At 49 profiles, two "profile add" at once make 50, never 51.
 TEST_F(StoreLostUpdateTest, TwoAddsAtTheLimitMakeOneProfile) {
-    ProfileStore store({folder.Data(), IVRA_SOURCE_DIR "/DefaultData/keyboard.Json", 1});
+    ProfileStore store({folder_.Data(), IVRA_SOURCE_DIR "/DefaultData/keyboard.Json", 1});
     ASSERT_TRUE(store.LoadProfileList());
     while (store.Names().size() < ProfileStore::kMaxProfilesByAdd - 1) ASSERT_TRUE(store.AddProfile());
     std::vector<std::unique_ptr<BackgroundShell>> adds;

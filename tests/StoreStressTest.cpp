@@ -44,7 +44,7 @@ struct Report {
 class StoreStressTest : public ::testing::Test {
 protected:
     testing::CommandRun Ivractl(const std::string& args, const std::filesystem::path& scratch) const {
-        return testing::RunIvractl("--data-dir '" + folder.Root().string() + "' " + args, scratch,
+        return testing::RunIvractl("--data-dir '" + folder_.Root().string() + "' " + args, scratch,
                                    "IVRA_HOME='" IVRA_SOURCE_DIR "'");
     }
 
@@ -58,7 +58,7 @@ protected:
     }
 
     Report Work(int worker) const {
-        const std::filesystem::path scratch = folder.Root() / ("worker-" + std::to_string(worker));
+        const std::filesystem::path scratch = folder_.Root() / ("worker-" + std::to_string(worker));
         std::filesystem::create_directories(scratch);
         std::mt19937 random(static_cast<unsigned>(worker + 1));
         Report report;
@@ -69,11 +69,11 @@ protected:
             switch (random() % 12) {
                 case 0: args = "--json profile add"; break;
                 case 1: args = "--json profile copy"; break;
-                case 2: args = "--json profile import '" + (folder.Root() / "import.json").string() + "'"; break;
+                case 2: args = "--json profile import '" + (folder_.Root() / "import.json").string() + "'"; break;
                 case 3: args = "profile rename " + name; break;
                 case 4: args = "profile select " + std::to_string(1 + random() % 3); break;
                 case 5: args = "macro add"; break;
-                case 6: args = "macro import '" + (folder.Root() / "import.mac").string() + "'"; break;
+                case 6: args = "macro import '" + (folder_.Root() / "import.mac").string() + "'"; break;
                 case 7: args = "macro delete " + other; break;
                 case 8:
                 case 9: args = "macro event add 0 10 " + std::to_string(4 + worker) + " down 5"; break;
@@ -108,7 +108,7 @@ protected:
         return report;
     }
 
-    ProfileTestFolder folder;  // its "keyboard" folder is ivractl's keyboard folder
+    ProfileTestFolder folder_;  // its "keyboard" folder_ is ivractl's keyboard folder_
 };
 
 bool SelectById(ProfileStore& store, const std::string& id) {
@@ -122,22 +122,22 @@ bool SelectById(ProfileStore& store, const std::string& id) {
 TEST_F(StoreStressTest, FourIvractlProcessesAndTheWindowAtOnce) {
     Json::Value imported = ReadJson(kDefaults);
     imported["profilename"] = "imported";
-    ASSERT_TRUE(WriteJson(folder.Root() / "import.json", imported));
-    ASSERT_TRUE(WriteFileAtomically(folder.Root() / "import.mac",
+    ASSERT_TRUE(WriteJson(folder_.Root() / "import.json", imported));
+    ASSERT_TRUE(WriteFileAtomically(folder_.Root() / "import.mac",
                                     R"({"Events": [{"Type": 10, "Button": 4, "Action": "down", "Delay": "5"}]})"));
-    const std::filesystem::path scratch = folder.Root();
+    const std::filesystem::path scratch = folder_.Root();
     ASSERT_EQ(Ivractl("profile list", scratch).status, 0);
     for (int i = 0; i < 4; ++i) ASSERT_EQ(Ivractl("macro add", scratch).status, 0);
 
     // The window's side: its profile panel's store and the keyboard's profile.
-    ProfileStoreSetup setup{folder.Data(), kDefaults, 1};
+    ProfileStoreSetup setup{folder_.Data(), kDefaults, 1};
     setup.lockWait = std::chrono::milliseconds(100);
     ProfileStore store(setup);
     ASSERT_TRUE(store.LoadProfileList());
-    const std::set<std::string> initial = testing::CheckStoreAgreement(folder.Data()).profileIds;
+    const std::set<std::string> initial = testing::CheckStoreAgreement(folder_.Data()).profileIds;
     const std::filesystem::path windowProfile = store.CurrentProfileFile();
     KeyboardProfile keyboard;
-    keyboard.SetPaths(windowProfile, folder.Data() / "norvo_light.config", kDefaults);
+    keyboard.SetPaths(windowProfile, folder_.Data() / "norvo_light.config", kDefaults);
     ASSERT_TRUE(keyboard.Load());
 
     const auto started = std::chrono::steady_clock::now();
@@ -146,7 +146,7 @@ TEST_F(StoreStressTest, FourIvractlProcessesAndTheWindowAtOnce) {
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            WriteReport(folder.Root() / ("report-" + std::to_string(worker)), Work(worker));
+            WriteReport(folder_.Root() / ("report-" + std::to_string(worker)), Work(worker));
             ::_exit(0);
         }
         workers.push_back(pid);
@@ -194,7 +194,7 @@ TEST_F(StoreStressTest, FourIvractlProcessesAndTheWindowAtOnce) {
 
     Report all;
     for (int worker = 0; worker < kWorkers; ++worker) {
-        const Report report = ReadReport(folder.Root() / ("report-" + std::to_string(worker)));
+        const Report report = ReadReport(folder_.Root() / ("report-" + std::to_string(worker)));
         all.profilesMade.insert(report.profilesMade.begin(), report.profilesMade.end());
         all.macroDelta += report.macroDelta;
         all.eventsAddedToFirstMacro += report.eventsAddedToFirstMacro;
@@ -204,14 +204,14 @@ TEST_F(StoreStressTest, FourIvractlProcessesAndTheWindowAtOnce) {
     EXPECT_GT(all.done, kWorkers * kOperations / 2);
 
     ASSERT_EQ(Ivractl("profile select 1", scratch).status, 0);  // a further change finishes nothing left
-    const testing::StoreAgreement agreement = testing::CheckStoreAgreement(folder.Data());
+    const testing::StoreAgreement agreement = testing::CheckStoreAgreement(folder_.Data());
     EXPECT_TRUE(agreement.Agrees()) << agreement.Describe();
     std::set<std::string> expected = initial;
     expected.insert(all.profilesMade.begin(), all.profilesMade.end());
     expected.insert(windowProfiles.begin(), windowProfiles.end());
     EXPECT_EQ(agreement.profileIds, expected);
     EXPECT_EQ(static_cast<int>(agreement.macroIds.size()), 4 + all.macroDelta);
-    MacroList macros(folder.Data());
+    MacroList macros(folder_.Data());
     ASSERT_TRUE(macros.Load());
     EXPECT_EQ(static_cast<int>(macros.LoadEvents(0).content.events.size()), all.eventsAddedToFirstMacro);
     EXPECT_EQ(ReadJson(windowProfile)["Device"][0]["KeyList"][0]["Assignment"].asInt(), 0x20 << 16 | lastKey);

@@ -434,11 +434,13 @@ MacroListResult MacroList::AppendEvents(const std::string& id, const std::vector
         result = AddWithEvents(events);
         if (!result) {
             result.reason = "the macro recorded into was deleted while recording, and the recording could not be "
-                            "kept as a new macro: " + result.reason;
+                            "kept as a new macro: " +
+                            result.reason;
             return result;
         }
         notices_.push_back("the macro recorded into was deleted while recording; the recording was kept as the new "
-                           "macro \"" + result.name + "\" (" + std::to_string(result.index) + ")");
+                           "macro \"" +
+                           result.name + "\" (" + std::to_string(result.index) + ")");
     }
     if (result && dropped > 0) {
         notices_.push_back("the macro is full (" + std::to_string(kMaxMacroEvents) + " events); " +

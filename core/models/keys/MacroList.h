@@ -44,8 +44,8 @@ enum class MacroListStatus {
     kNoFile,          // the macro has no usable file (no events saved, or an unsafe id)
     kTooManyEvents,   // more than 4000 events
     kWriteFailed,
-    kNameInvalid,  // the name holds control characters
-    kBusy,         // another process holds the folder's lock
+    kNameInvalid,    // the name holds control characters
+    kBusy,           // another process holds the folder's lock
     kEventsRefused,  // the change of a macro's events refused itself (the reason says why)
 };
 

@@ -50,7 +50,8 @@ std::optional<ProfileList> ListOf(const std::filesystem::path& dataFolder, const
     if (IsProfileFile(file)) {
         const JsonFileRead read = ReadJsonFile(dataFolder / "ProfileList.ini");
         std::string error;
-        if (read.state != JsonFileState::kParsed || !ProfileList::FromJson(read.value, list, error)) return std::nullopt;
+        if (read.state != JsonFileState::kParsed || !ProfileList::FromJson(read.value, list, error))
+            return std::nullopt;
         return list;
     }
     const JsonFileRead read = ReadJsonFile(dataFolder / "macro.config");
