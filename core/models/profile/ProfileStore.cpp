@@ -572,7 +572,8 @@ RenameResult ProfileStore::RenameProfile(const std::string& requested, std::stri
     if (ProfileStoreResult written = WriteList(list); !written) {
         if (!oldContent.empty()) {
             if (const FileWriteResult restored = WriteFileAtomically(file, oldContent); !restored) {
-                notices_.push_back(restored.error + "; the profile file keeps the new name");
+                notices_.push_back(restored.error + "; the profile file keeps the new name until the next change");
+                if (record) record->Keep();
             }
         }
         return fail(RenameResult::kFailed, written.reason + "; the profile keeps its name");

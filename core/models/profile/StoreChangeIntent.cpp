@@ -152,7 +152,7 @@ StoreChangeRecord::StoreChangeRecord(std::filesystem::path dataFolder, StoreChan
 }
 
 StoreChangeRecord::~StoreChangeRecord() {
-    if (written_) RemoveStoreChangeIntent(dataFolder_, file_);
+    if (written_ && !kept_) RemoveStoreChangeIntent(dataFolder_, file_);
 }
 
 std::vector<std::string> ReplayStoreChangeIntents(const std::filesystem::path& dataFolder) {

@@ -53,11 +53,15 @@ public:
 
     // Whether the record was written, with the error when not.
     const FileWriteResult& Written() const { return written_; }
+    // Leaves the record for the next change to finish (the change could
+    // neither be completed nor put back).
+    void Keep() { kept_ = true; }
 
 private:
     std::filesystem::path dataFolder_;
     std::string file_;
     FileWriteResult written_;
+    bool kept_ = false;
 };
 
 // Finishes the changes recorded in the folder, if any; what was done, for
