@@ -204,9 +204,11 @@ bool SetEventField(MacroEvent& event, const std::string& option, const std::stri
     return false;
 }
 
-// The macros of the kind's folder, their list read; nothing, with the
-// refusal's exit status in `refused`, when the list cannot be read.
-std::optional<MacroList> OpenMacros(CommandContext& context, int& refused) {
+// The macros of the kind's folder, their list read, for a change of macro
+// `index` (which the change finds again under the folder's lock). Nothing,
+// with the refusal's exit status in `refused`, when the list cannot be read
+// or has no such macro.
+std::optional<MacroList> OpenMacros(CommandContext& context, std::size_t index, int& refused) {
     std::string error;
     bool exists = false;
     const std::filesystem::path folder = context.KindDataFolder(false, exists, error);
@@ -220,6 +222,11 @@ std::optional<MacroList> OpenMacros(CommandContext& context, int& refused) {
             refused = Refused(context, loaded.reason);
             return std::nullopt;
         }
+    }
+    if (index >= macros.Count()) {
+        refused = Refused(context, "there is no macro " + std::to_string(index) + " (the list has " +
+                                       std::to_string(macros.Count()) + ")");
+        return std::nullopt;
     }
     return macros;
 }
@@ -270,7 +277,7 @@ int EditMacroEvents(CommandContext& context, const std::vector<std::string>& arg
     }
 
     int refused = 0;
-    std::optional<MacroList> macros = OpenMacros(context, refused);
+    std::optional<MacroList> macros = OpenMacros(context, *index, refused);
     if (!macros) return refused;
     const auto change = [&](std::vector<MacroEvent>& events) -> std::string {
         const auto count = static_cast<long>(events.size());
@@ -342,12 +349,8 @@ int RecordMacro(CommandContext& context, const std::vector<std::string>& args) {
     if (!seconds) return usage("needs --seconds N");
 
     int refused = 0;
-    std::optional<MacroList> macros = OpenMacros(context, refused);
+    std::optional<MacroList> macros = OpenMacros(context, *index, refused);
     if (!macros) return refused;
-    if (*index >= macros->Count()) {
-        return Refused(context, "there is no macro " + std::to_string(*index) + " (the list has " +
-                                    std::to_string(macros->Count()) + ")");
-    }
     const std::string macroId = macros->Entries()[*index].id;
     const MacroFileRead read = macros->LoadEvents(*index);
     if (read.state == JsonFileState::kUnreadable) return Refused(context, read.error);
