@@ -184,6 +184,8 @@ TEST_F(StoreLostUpdateTest, TheWindowsSaveKeepsALightChangeIvractlMadeMeanwhile)
         const bool keyKept = section["KeyList"][round]["Assignment"].asInt() == (0x20 << 16 | (4 + round));
         lightsKept += lightKept ? 1 : 0;
         keysKept += keyKept ? 1 : 0;
+        // The window's model follows what it took in.
+        EXPECT_EQ(window.Settings().light.colour.red, lights["Red"].asInt()) << round;
     }
     EXPECT_EQ(lightsKept, kRounds);
     EXPECT_EQ(keysKept, kRounds);
