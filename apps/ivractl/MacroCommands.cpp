@@ -204,15 +204,11 @@ bool SetEventField(MacroEvent& event, const std::string& option, const std::stri
     return false;
 }
 
-// Macro `index` of the kind's folder, read for a change: its list and its
-// events. Nothing, with the refusal's exit status in `refused`, when the
-// list or the macro cannot be read or there is no such macro.
-struct MacroToEdit {
-    MacroList macros;
-    std::vector<MacroEvent> events;
-};
-
-std::optional<MacroToEdit> OpenMacro(CommandContext& context, std::size_t index, int& refused) {
+// The macros of the kind's folder, their list read, for a change of macro
+// `index` (which the change finds again under the folder's lock). Nothing,
+// with the refusal's exit status in `refused`, when the list cannot be read
+// or has no such macro.
+std::optional<MacroList> OpenMacros(CommandContext& context, std::size_t index, int& refused) {
     std::string error;
     bool exists = false;
     const std::filesystem::path folder = context.KindDataFolder(false, exists, error);
@@ -232,17 +228,13 @@ std::optional<MacroToEdit> OpenMacro(CommandContext& context, std::size_t index,
                                        std::to_string(macros.Count()) + ")");
         return std::nullopt;
     }
-    const MacroFileRead read = macros.LoadEvents(index);
-    if (read.state == JsonFileState::kUnreadable) {
-        refused = Refused(context, read.error);
-        return std::nullopt;
-    }
-    return MacroToEdit{std::move(macros), read.content.events};
+    return macros;
 }
 
 // macro event add I TYPE BUTTON down|up DELAY [--at J] | delete I J |
 // move I J TO | set I J OPTIONS: the events read, changed and written back
-// (the write under the folder's lock, as every macro change), then shown.
+// under the folder's lock (so edits of other processes in between are
+// kept), then shown.
 int EditMacroEvents(CommandContext& context, const std::vector<std::string>& args) {
     const std::string what = args.size() > 1 ? args[1] : std::string();
     const auto usage = [&](const std::string& message) {
@@ -285,40 +277,47 @@ int EditMacroEvents(CommandContext& context, const std::vector<std::string>& arg
     }
 
     int refused = 0;
-    std::optional<MacroToEdit> opened = OpenMacro(context, *index, refused);
-    if (!opened) return refused;
-    MacroList& macros = opened->macros;
-    std::vector<MacroEvent>& events = opened->events;
-    const auto count = static_cast<long>(events.size());
-    if (event && *event >= count) {
-        return Refused(context, "macro " + std::to_string(*index) + " has no event " + std::to_string(*event) +
-                                    " (it has " + std::to_string(count) + ")");
+    std::optional<MacroList> macros = OpenMacros(context, *index, refused);
+    if (!macros) return refused;
+    const auto change = [&](std::vector<MacroEvent>& events) -> std::string {
+        const auto count = static_cast<long>(events.size());
+        if (event && *event >= count) {
+            return "macro " + std::to_string(*index) + " has no event " + std::to_string(*event) + " (it has " +
+                   std::to_string(count) + ")";
+        }
+        if (what == "add") {
+            if (events.size() >= kMaxMacroEvents) return "the macro already has the most events";
+            if (at && *at > count) return "--at " + std::to_string(*at) + " is past the last event";
+            events.insert(at ? events.begin() + *at : events.end(), added);
+        } else if (what == "delete") {
+            events.erase(events.begin() + *event);
+        } else if (what == "move") {
+            if (*to >= count) return "TO " + std::to_string(*to) + " is past the last event";
+            const MacroEvent moved = events[static_cast<size_t>(*event)];
+            events.erase(events.begin() + *event);
+            events.insert(events.begin() + *to, moved);
+        } else {
+            for (const auto& [option, value] : fields)
+                SetEventField(events[static_cast<size_t>(*event)], option, value, error);
+        }
+        return {};
+    };
+    if (MacroListResult changed = macros->EditEvents(*index, change); !changed) {
+        PrintNotices(context, *macros);
+        return Refused(context, changed.status == MacroListStatus::kEventsRefused
+                                    ? changed.reason
+                                    : "macro event " + what + ": " + changed.reason);
     }
-    if (what == "add") {
-        if (events.size() >= kMaxMacroEvents) return Refused(context, "the macro already has the most events");
-        if (at && *at > count) return Refused(context, "--at " + std::to_string(*at) + " is past the last event");
-        events.insert(at ? events.begin() + *at : events.end(), added);
-    } else if (what == "delete") {
-        events.erase(events.begin() + *event);
-    } else if (what == "move") {
-        if (*to >= count) return Refused(context, "TO " + std::to_string(*to) + " is past the last event");
-        const MacroEvent moved = events[static_cast<size_t>(*event)];
-        events.erase(events.begin() + *event);
-        events.insert(events.begin() + *to, moved);
-    } else {
-        for (const auto& [option, value] : fields)
-            SetEventField(events[static_cast<size_t>(*event)], option, value, error);
-    }
-    if (MacroListResult saved = macros.SaveEvents(*index, events); !saved) {
-        return Refused(context, "macro event " + what + ": " + saved.reason);
-    }
-    return ShowMacro(context, macros, *index);
+    PrintNotices(context, *macros);
+    return ShowMacro(context, *macros, *index);
 }
 
 // macro record I --seconds N [--fixed MS] [--device NODE]...: the events of
 // the input devices, while the time runs, appended to macro I through the
 // same recorder the editor uses (auto-repeat dropped, delays measured or
-// fixed), then written once and shown.
+// fixed), then written once and shown. The recording belongs to the macro
+// it started on: it is appended to that macro, found again by its id, with
+// whatever events others added meanwhile.
 int RecordMacro(CommandContext& context, const std::vector<std::string>& args) {
     const auto usage = [&](const std::string& message) {
         return UsageError(context, "macro record: " + message, kMacroVerbs);
@@ -350,9 +349,11 @@ int RecordMacro(CommandContext& context, const std::vector<std::string>& args) {
     if (!seconds) return usage("needs --seconds N");
 
     int refused = 0;
-    std::optional<MacroToEdit> opened = OpenMacro(context, *index, refused);
-    if (!opened) return refused;
-    MacroList& macros = opened->macros;
+    std::optional<MacroList> macros = OpenMacros(context, *index, refused);
+    if (!macros) return refused;
+    const std::string macroId = macros->Entries()[*index].id;
+    const MacroFileRead read = macros->LoadEvents(*index);
+    if (read.state == JsonFileState::kUnreadable) return Refused(context, read.error);
 
     EvdevInputSource source(devices);
     if (const std::string why = source.Unavailable(); !why.empty()) {
@@ -361,7 +362,9 @@ int RecordMacro(CommandContext& context, const std::vector<std::string>& args) {
     // Blocked before the reader thread starts, so only Wait takes them.
     StopSignals signals;
     std::mutex mutex;
-    std::vector<MacroEvent>& events = opened->events;
+    // The macro's events as they were, then the recorded ones after them.
+    std::vector<MacroEvent> events = read.content.events;
+    const std::size_t before = events.size();
     MacroRecorder recorder(DefaultSystemClock());
     recorder.Start(fixed ? RecordDelayMode::kFixed : RecordDelayMode::kRealTime, RecordPlacement::kAppend,
                    static_cast<uint16_t>(fixed.value_or(0)));
@@ -382,10 +385,11 @@ int RecordMacro(CommandContext& context, const std::vector<std::string>& args) {
     recorder.Stop();
     if (full > 0)
         context.Err() << "ivractl: the macro is full (" << kMaxMacroEvents << " events); later events were dropped\n";
-    if (MacroListResult saved = macros.SaveEvents(*index, events); !saved) {
-        return Refused(context, "macro record: " + saved.reason);
-    }
-    return ShowMacro(context, macros, *index);
+    const std::vector<MacroEvent> recorded(events.begin() + static_cast<std::ptrdiff_t>(before), events.end());
+    const MacroListResult saved = macros->AppendEvents(macroId, recorded);
+    PrintNotices(context, *macros);
+    if (!saved) return Refused(context, "macro record: " + saved.reason);
+    return ShowMacro(context, *macros, static_cast<std::size_t>(saved.index));
 }
 
 int WriteMacros(CommandContext& context, const std::vector<std::string>& args) {

@@ -110,7 +110,12 @@ bool KeyboardProfile::SetCustomGroupIndex(int group) {
 
 bool KeyboardProfile::Save() {
     if (!loaded_ || data_.ProfilePath().empty()) return false;
-    return data_.SaveDeviceSection();
+    // The save takes in the parts another process changed meanwhile; the
+    // model follows them.
+    const Json::Value before = data_.DeviceSection();
+    if (!data_.SaveDeviceSection()) return false;
+    if (data_.DeviceSection() != before) settings_ = ReadKeyboardSettings(data_.DeviceSection());
+    return true;
 }
 
 }  // namespace ivra

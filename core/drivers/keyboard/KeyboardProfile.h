@@ -51,8 +51,10 @@ public:
     bool ReadCustomGroup(size_t group, size_t positions, std::vector<uint32_t>& colours);
     bool SetCustomGroupIndex(int group);
 
-    // Writes the device section to the profile file; false when nothing is
-    // loaded, there is no profile file or the write failed.
+    // Writes the parts of the device section changed here since the last
+    // load or save to the profile file, keeping the parts another process
+    // changed meanwhile (which the model then takes in); false when nothing
+    // is loaded, there is no profile file or the write failed.
     bool Save();
 
 private:

@@ -1,5 +1,6 @@
 #include "models/keys/MacroList.h"
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -7,6 +8,7 @@
 #include "models/keys/MacroKeyFixUp.h"
 #include "base/JsonHelpers.h"
 #include "models/profile/ProfileId.h"
+#include "models/profile/StoreChangeIntent.h"
 #include "base/TextHelpers.h"
 
 namespace ivra {
@@ -315,24 +317,136 @@ MacroListResult MacroList::Import(const std::filesystem::path& file) {
         return Refused(MacroListStatus::kFull,
                        "there are already " + std::to_string(entries_.size()) + " macros; nothing was imported");
     }
-    const std::string name = NewName();
-    std::string id;
-    std::filesystem::path target;
+    const std::string id = CreateMacroFile([&bytes](const std::string&) { return bytes; }, error);
+    if (id.empty()) return Refused(MacroListStatus::kWriteFailed, error);
+    return ListNewMacro(root, NewName(), id);
+}
+
+std::string MacroList::CreateMacroFile(const std::function<std::string(const std::string& id)>& bytesOf,
+                                       std::string& error) {
     // The file is created exclusively; an id taken meanwhile is skipped.
-    for (int attempt = 0;; ++attempt) {
-        id = NewId();
-        target = FileOfId(id);
-        const FileWriteResult created = CreateFileExclusively(target, bytes);
-        if (created) break;
-        if (!created.exists || attempt >= 1000) return Refused(MacroListStatus::kWriteFailed, created.error);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const std::string id = NewId();
+        const std::string fileName = id + kMacroFileExtension;
+        if (const FileWriteResult recorded = WriteStoreChangeIntent(dataFolder_, StoreChange::kCreate, fileName);
+            !recorded) {
+            error = recorded.error;
+            return {};
+        }
+        const FileWriteResult created = CreateFileExclusively(FileOfId(id), bytesOf(id));
+        if (created) return id;
+        RemoveStoreChangeIntent(dataFolder_, fileName);
+        if (!created.exists) {
+            error = created.error;
+            return {};
+        }
     }
+    error = "no free macro id was found in " + dataFolder_.string();
+    return {};
+}
+
+MacroListResult MacroList::ListNewMacro(Json::Value& root, const std::string& name, const std::string& id) {
     root[kListKey].append(NewEntry(name, id));
-    if (MacroListResult written = WriteList(root); !written) {
+    MacroListResult written = WriteList(root);
+    if (!written) {
+        // Never listed: the new file goes again.
         std::error_code ec;
-        std::filesystem::remove(target, ec);
-        return written;
+        std::filesystem::remove(FileOfId(id), ec);
     }
+    RemoveStoreChangeIntent(dataFolder_, id + kMacroFileExtension);
+    if (!written) return written;
     return Done(name, entries_.size() - 1);
+}
+
+MacroListResult MacroList::AddWithEvents(const std::vector<MacroEvent>& events) {
+    Json::Value root;
+    if (MacroListResult read = ReadListForChange(root); !read) return read;
+    if (entries_.size() >= kMaxMacros) {
+        return Refused(MacroListStatus::kFull, "there are already " + std::to_string(entries_.size()) +
+                                                   " macros; at most " + std::to_string(kMaxMacros) + " are allowed");
+    }
+    const std::string name = NewName();
+    std::string error;
+    const std::string id = CreateMacroFile(
+        [&](const std::string& newId) { return StyledJson(MacroFileToJson(name, newId, events)); }, error);
+    if (id.empty()) return Refused(MacroListStatus::kWriteFailed, error);
+    return ListNewMacro(root, name, id);
+}
+
+MacroListResult MacroList::EditEvents(std::size_t index, const EventChange& change) {
+    FolderLock lock(dataFolder_, FolderLock::Purpose::kChange, lockWait_);
+    if (MacroListResult locked = Lock(lock); !locked) return locked;
+    Json::Value root;
+    if (MacroListResult read = ReadListForChange(root); !read) return read;
+    if (MacroListResult checked = CheckIndex(index); !checked) return checked;
+    const MacroEntry entry = entries_[index];
+    const std::filesystem::path file = MacroFile(index);
+    if (file.empty()) {
+        return Refused(MacroListStatus::kNoFile, "the macro id \"" + entry.id + "\" cannot name a file");
+    }
+    // A file that is there but cannot be read, or is not a macro, is never
+    // written over.
+    const JsonFileRead read = ReadJsonFile(file, kMaxMacroFileBytes);
+    std::string error = read.error;
+    if (read.state == JsonFileState::kUnreadable ||
+        (read.state == JsonFileState::kParsed && !CheckMacroFileShape(read.value, error))) {
+        return Refused(MacroListStatus::kNoFile,
+                       "the macro \"" + entry.name + "\" cannot be read (" + file.string() + ": " + error + ")");
+    }
+    std::vector<MacroEvent> events;
+    if (read.state == JsonFileState::kParsed) events = MacroFileFromJson(read.value).events;
+    if (const std::string refused = change(events); !refused.empty()) {
+        return Refused(MacroListStatus::kEventsRefused, refused);
+    }
+    if (events.size() > kMaxMacroEvents) {
+        return Refused(MacroListStatus::kTooManyEvents, std::to_string(events.size()) + " events; at most " +
+                                                            std::to_string(kMaxMacroEvents) + " are allowed");
+    }
+    if (const FileWriteResult written = WriteMacroFile(file, entry.name, entry.id, events); !written) {
+        return Refused(MacroListStatus::kWriteFailed, written.error);
+    }
+    return Done(entry.name, index);
+}
+
+MacroListResult MacroList::AppendEvents(const std::string& id, const std::vector<MacroEvent>& recorded) {
+    FolderLock lock(dataFolder_, FolderLock::Purpose::kChange, lockWait_);
+    if (MacroListResult locked = Lock(lock); !locked) return locked;
+    Json::Value root;
+    if (MacroListResult read = ReadListForChange(root); !read) return read;
+    std::size_t dropped = 0;
+    const auto keep = [&](std::vector<MacroEvent>& events) {
+        const std::size_t room = kMaxMacroEvents - std::min(events.size(), kMaxMacroEvents);
+        const std::size_t taken = std::min(room, recorded.size());
+        dropped = recorded.size() - taken;
+        events.insert(events.end(), recorded.begin(), recorded.begin() + static_cast<std::ptrdiff_t>(taken));
+    };
+    MacroListResult result;
+    std::size_t index = 0;
+    while (index < entries_.size() && entries_[index].id != id) ++index;
+    if (index < entries_.size()) {
+        result = EditEvents(index, [&](std::vector<MacroEvent>& events) {
+            keep(events);
+            return std::string();
+        });
+    } else {
+        std::vector<MacroEvent> events;
+        keep(events);
+        result = AddWithEvents(events);
+        if (!result) {
+            result.reason = "the macro recorded into was deleted while recording, and the recording could not be "
+                            "kept as a new macro: " +
+                            result.reason;
+            return result;
+        }
+        notices_.push_back("the macro recorded into was deleted while recording; the recording was kept as the new "
+                           "macro \"" +
+                           result.name + "\" (" + std::to_string(result.index) + ")");
+    }
+    if (result && dropped > 0) {
+        notices_.push_back("the macro is full (" + std::to_string(kMaxMacroEvents) + " events); " +
+                           std::to_string(dropped) + " recorded events were dropped");
+    }
+    return result;
 }
 
 MacroListResult MacroList::Export(std::size_t index, const std::filesystem::path& file) const {

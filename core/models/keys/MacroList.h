@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,9 @@ enum class MacroListStatus {
     kNoFile,          // the macro has no usable file (no events saved, or an unsafe id)
     kTooManyEvents,   // more than 4000 events
     kWriteFailed,
-    kNameInvalid,  // the name holds control characters
-    kBusy,         // another process holds the folder's lock
+    kNameInvalid,    // the name holds control characters
+    kBusy,           // another process holds the folder's lock
+    kEventsRefused,  // the change of a macro's events refused itself (the reason says why)
 };
 
 struct MacroListResult {
@@ -109,6 +111,22 @@ public:
     // Writes the macro's file with its current name and id.
     MacroListResult SaveEvents(std::size_t index, const std::vector<MacroEvent>& events);
 
+    // Changes macro `index`'s events: reads them, lets `change` change them
+    // and writes them back, all under the folder's lock from a read taken
+    // under it, so that no change another process makes in between is lost.
+    // `change` refuses by returning the reason (nothing is written then); a
+    // macro file that cannot be read is refused before `change` runs.
+    using EventChange = std::function<std::string(std::vector<MacroEvent>&)>;
+    MacroListResult EditEvents(std::size_t index, const EventChange& change);
+
+    // Appends recorded events to the macro whose id is `id`, found again in
+    // the list under the lock (a recording keeps its macro when others are
+    // deleted or added meanwhile). When that macro is gone, the events are
+    // kept as a new macro instead, and a notice says so. Events beyond
+    // kMaxMacroEvents are dropped, with a notice. The result's index is the
+    // macro that holds them.
+    MacroListResult AppendEvents(const std::string& id, const std::vector<MacroEvent>& recorded);
+
     // Adds a macro as Add does, with a copy of `file` as its macro file. The
     // file is checked first (see ReadImportableMacroFile); with 50 macros, or
     // a file that is refused, nothing changes.
@@ -141,6 +159,17 @@ private:
     // Writes the fixed profiles and the list; on failure puts back what was written.
     MacroListResult ApplyDeletion(const Json::Value& root, const MacroEntry& removed,
                                   const std::vector<ProfileFixUp>& changes);
+    // Adds a macro with `events` as its file (made first, recorded so that
+    // a process killed before the list names it leaves nothing behind); the
+    // lock held and the list read by the caller.
+    MacroListResult AddWithEvents(const std::vector<MacroEvent>& events);
+    // Makes a new macro file (its bytes made for its id) under a new id,
+    // exclusively, with its change record; the id, or "" (with the reason
+    // in `error`) when it cannot be made.
+    std::string CreateMacroFile(const std::function<std::string(const std::string& id)>& bytesOf, std::string& error);
+    // Appends the entry of a macro whose file CreateMacroFile made and writes
+    // the list; when that fails the file goes again.
+    MacroListResult ListNewMacro(Json::Value& root, const std::string& name, const std::string& id);
     std::string NewName() const;
     std::string NewId() const;
     std::filesystem::path FileOfId(const std::string& id) const;

@@ -6,6 +6,7 @@
 #include "models/profile/FolderLock.h"
 #include "base/JsonHelpers.h"
 #include "base/MoveAside.h"
+#include "models/profile/SectionMerge.h"
 
 namespace ivra {
 namespace {
@@ -47,14 +48,25 @@ int64_t IntegerOrZero(const Json::Value& value) {
 bool BasicProfileData::SaveDeviceSection() {
     // Writing a null section would wipe the profile's settings.
     if (deviceSection_.isNull()) return false;
-    const Json::Value copy = deviceSection_;
-    return WriteDeviceSection(copy, profilePath_);
+    Json::Value written;
+    if (!WriteSection(deviceSection_, profilePath_, savedSection_.isObject() ? &savedSection_ : nullptr, written)) {
+        return false;
+    }
+    savedSection_ = written;
+    deviceSection_ = std::move(written);
+    return true;
 }
 
 bool BasicProfileData::WriteDeviceSection(const Json::Value& value, const std::filesystem::path& path) {
+    Json::Value written;
+    return WriteSection(value, path, nullptr, written);
+}
+
+bool BasicProfileData::WriteSection(const Json::Value& value, const std::filesystem::path& path,
+                                    const Json::Value* saved, Json::Value& written) {
     if (path.empty() || value.isNull()) return false;
-    // Read, change, write: under the folder's lock, so a rename or a macro
-    // fix-up by another process in between is kept.
+    // Read, change, write: under the folder's lock, so a rename, a macro
+    // fix-up or a setting changed by another process in between is kept.
     FolderLock lock(path.parent_path(), FolderLock::Purpose::kChange, kSaveLockWait);
     if (!lock) {
         DebugLine("the profile was not saved: " + lock.Error());
@@ -62,7 +74,9 @@ bool BasicProfileData::WriteDeviceSection(const Json::Value& value, const std::f
     }
     Json::Value root;
     if (!TakeFileRoot(ReadJsonFile(path), path, root)) return false;
-    PutSection(root, deviceIndex_, value);
+    const Json::Value& onDisk = ElementOf(MemberOf(root, "Device"), deviceIndex_);
+    written = saved != nullptr && onDisk.isObject() ? MergeSectionParts(*saved, value, onDisk) : value;
+    PutSection(root, deviceIndex_, written);
     return WriteJsonValue(root, path);
 }
 
@@ -75,8 +89,10 @@ bool BasicProfileData::WriteJsonValue(const Json::Value& value, const std::files
 Json::Value BasicProfileData::LoadDeviceSection(const std::filesystem::path& path) {
     const JsonFileRead read = ReadJsonFile(path);
     const Json::Value& section = ElementOf(MemberOf(read.value, "Device"), deviceIndex_);
+    savedSection_ = Json::Value();
     if (section.isObject()) {
         deviceSection_ = section;
+        savedSection_ = section;
         return deviceSection_;
     }
     // No usable section: repair the profile from the default data, but only
@@ -95,7 +111,7 @@ Json::Value BasicProfileData::LoadDeviceSection(const std::filesystem::path& pat
         FolderLock lock(path.parent_path(), FolderLock::Purpose::kChange, kSaveLockWait);
         if (lock && TakeFileRoot(ReadJsonFile(path), path, root)) {
             PutSection(root, deviceIndex_, deviceSection_);
-            WriteJsonValue(root, path);
+            if (WriteJsonValue(root, path)) savedSection_ = deviceSection_;
         }
     }
     return deviceSection_;

@@ -26,6 +26,15 @@ public:
 
     // Writes the device section to the profile file. False when there is
     // nothing loaded to save or the file cannot be written.
+    //
+    // Another process (ivractl, a second window) may have changed the file
+    // since it was loaded. The save therefore writes only the parts of the
+    // section that changed here since the last load or save (a part is a
+    // member of the section, such as the light record "LightInfo"; in a
+    // list such as "KeyList", each element), and takes every other part as
+    // the file has it now, all under the folder's lock: a newer part that
+    // was not changed here is never overwritten. The section in memory then
+    // holds what was written.
     virtual bool SaveDeviceSection();
     // Puts `value` into the file's "Device"[deviceIndex] and writes the whole
     // file back, keeping its other keys. A file that exists but cannot be
@@ -37,7 +46,10 @@ public:
     const std::filesystem::path& ProfilePath() const { return profilePath_; }
     const std::filesystem::path& LightConfigPath() const { return lightConfigPath_; }
     const std::filesystem::path& DefaultDataPath() const { return defaultDataPath_; }
-    void SetProfilePath(std::filesystem::path path) { profilePath_ = std::move(path); }
+    void SetProfilePath(std::filesystem::path path) {
+        if (path != profilePath_) savedSection_ = Json::Value();  // another file: nothing of it was read
+        profilePath_ = std::move(path);
+    }
     void SetLightConfigPath(std::filesystem::path path) { lightConfigPath_ = std::move(path); }
     void SetDefaultDataPath(std::filesystem::path path) { defaultDataPath_ = std::move(path); }
 
@@ -66,15 +78,24 @@ public:
     void SetKeyList(const std::vector<KeyRecord>& keys);
 
     const Json::Value& DeviceSection() const { return deviceSection_; }
+    // The section as the file held it at the last load or save.
+    const Json::Value& SavedSection() const { return savedSection_; }
     Json::Value& MutableDeviceSection() { return deviceSection_; }
     const Json::Value& LightConfig() const { return lightConfig_; }
     const std::vector<KeyRecord>& KeyList() const { return keyList_; }
 
 protected:
+    // Writes `value` (merged with what the file holds now when `saved`, the
+    // section as last read or written, is given) into the file's section;
+    // `written` is the section that was written.
+    bool WriteSection(const Json::Value& value, const std::filesystem::path& path, const Json::Value* saved,
+                      Json::Value& written);
+
     std::filesystem::path profilePath_;
     std::filesystem::path defaultDataPath_;
     std::filesystem::path lightConfigPath_;
     Json::Value deviceSection_;
+    Json::Value savedSection_;  // null: nothing read from the file yet
     Json::Value lightConfig_;
     std::vector<KeyRecord> keyList_;
     int deviceIndex_ = 0;

@@ -15,6 +15,7 @@
 
 #include "models/keys/MacroDeleteIntent.h"
 #include "base/AtomicFile.h"
+#include "models/profile/StoreChangeIntent.h"
 
 namespace ivra {
 namespace {
@@ -175,7 +176,9 @@ void FolderLock::Tidy() {
         ::flock(fd_, LOCK_UN);
         ::close(fd_);
         fd_ = -1;
+        return;
     }
+    for (std::string& notice : ReplayStoreChangeIntents(folder_)) notices_.push_back(std::move(notice));
 }
 
 }  // namespace ivra

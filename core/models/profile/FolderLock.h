@@ -12,8 +12,9 @@
 //
 // A lock for a change also tidies the folder once it is held: it removes
 // stale temporary files of our own naming and completes a macro deletion
-// that a crash interrupted (see MacroDeleteIntent.h) before anything else
-// reads the folder.
+// or another change of a list and its files that a crash interrupted (see
+// MacroDeleteIntent.h and StoreChangeIntent.h) before anything else reads
+// the folder.
 #pragma once
 
 #include <chrono>

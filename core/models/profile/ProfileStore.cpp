@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -9,6 +10,7 @@
 #include "base/JsonHelpers.h"
 #include "base/MoveAside.h"
 #include "models/profile/ProfileId.h"
+#include "models/profile/StoreChangeIntent.h"
 #include "base/TextHelpers.h"
 
 namespace ivra {
@@ -157,11 +159,20 @@ std::string ProfileStore::CreateProfileFile(Json::Value value, const std::string
         const std::string id = MakeUniqueProfileId(
             setup_.dataFolder, [&list](const std::string& taken) { return list.ContainsId(taken); }, moment);
         SetProfileKeys(value, name, id);
+        // The record first: a process killed before the list names the new
+        // file leaves it to the next change to remove.
+        const std::string fileName = id + kProfileExtension;
+        if (const FileWriteResult recorded = WriteStoreChangeIntent(setup_.dataFolder, StoreChange::kCreate, fileName);
+            !recorded) {
+            result = ProfileStoreResult::Refused(recorded.error + "; nothing was changed");
+            return {};
+        }
         const FileWriteResult created = CreateFileExclusively(ProfileFile(id), StyledJson(value));
         if (created) {
             result = ProfileStoreResult::Done();
             return id;
         }
+        RemoveStoreChangeIntent(setup_.dataFolder, fileName);
         if (!created.exists) {
             result = ProfileStoreResult::Refused(created.error);
             return {};
@@ -171,6 +182,18 @@ std::string ProfileStore::CreateProfileFile(Json::Value value, const std::string
     }
     result = ProfileStoreResult::Refused("no free profile id was found in " + setup_.dataFolder.string());
     return {};
+}
+
+ProfileStoreResult ProfileStore::ListNewProfile(ProfileList& list, const std::string& name, const std::string& id) {
+    list.Append(name, id);
+    ProfileStoreResult written = WriteList(list);
+    if (!written) {
+        // Never listed: the new file goes again.
+        std::error_code ec;
+        std::filesystem::remove(ProfileFile(id), ec);
+    }
+    RemoveStoreChangeIntent(setup_.dataFolder, id + kProfileExtension);
+    return written;
 }
 
 bool ProfileStore::NameTaken(const std::string& name, int exceptIndex) const {
@@ -299,6 +322,8 @@ ProfileStoreResult ProfileStore::LoadProfileList() {
         if (ProfileStoreResult rebuilt = RebuildList(list); !rebuilt) return rebuilt;
         list.SetSelected(0);
         if (ProfileStoreResult written = WriteList(list); !written) return written;
+        // Every profile file is listed now, a first profile made for an empty folder too.
+        RemoveStoreChangeIntent(setup_.dataFolder, list.IdAt(0) + kProfileExtension);
     }
     RepairSelectedProfile(list);
     const int selected = list.Selected();
@@ -367,14 +392,13 @@ ProfileStoreResult ProfileStore::AddProfile() {
         return ProfileStoreResult::Refused("the default data file " + setup_.defaultDataFile.string() +
                                            " cannot be read; nothing was changed");
     }
-    // The file first: a crash in between leaves an unlisted file, never a
-    // listed profile without its file.
+    // The file first: a crash in between leaves an unlisted file (never a
+    // listed profile without its file), which the next change removes.
     ProfileStoreResult created;
     const std::string id = CreateProfileFile(value, name, list, created);
     if (!created) return created;
-    list.Append(name, id);
-    list.SetSelected(static_cast<int>(list.Count()) - 1);
-    return WriteList(list);
+    list.SetSelected(static_cast<int>(list.Count()));
+    return ListNewProfile(list, name, id);
 }
 
 ProfileStoreResult ProfileStore::DeleteProfile() {
@@ -395,11 +419,15 @@ ProfileStoreResult ProfileStore::DeleteProfile() {
     currentIndex_ = newSelection;
     currentProfileId_ = list.IdAt(static_cast<size_t>(newSelection));
     if (!IsSafeProfileId(currentProfileId_)) currentProfileId_.clear();
-    if (ProfileStoreResult written = WriteList(list); !written) return written;
     // The file goes only after the list no longer names it, and never while
-    // another entry still uses the same id.
+    // another entry still uses the same id; the record lets the next change
+    // remove it when this process dies in between.
     const std::filesystem::path file = ProfileFile(id);
-    if (!file.empty() && !list.ContainsId(id)) {
+    if (file.empty()) return WriteList(list);
+    const StoreChangeRecord record(setup_.dataFolder, StoreChange::kDelete, file.filename().string());
+    if (!record.Written()) return ProfileStoreResult::Refused(record.Written().error + "; the profile was not deleted");
+    if (ProfileStoreResult written = WriteList(list); !written) return written;
+    if (!list.ContainsId(id)) {
         std::error_code ec;
         std::filesystem::remove(file, ec);
     }
@@ -424,8 +452,7 @@ ProfileStoreResult ProfileStore::CopyProfile() {
     ProfileStoreResult created;
     const std::string id = CreateProfileFile(source.value, name, list, created);
     if (!created) return created;
-    list.Append(name, id);
-    return WriteList(list);
+    return ListNewProfile(list, name, id);
 }
 
 ProfileStoreResult ProfileStore::ImportProfile(const std::filesystem::path& file) {
@@ -451,8 +478,7 @@ ProfileStoreResult ProfileStore::ImportProfile(const std::filesystem::path& file
     ProfileStoreResult created;
     const std::string id = CreateProfileFile(imported.value, name, list, created);
     if (!created) return created;
-    list.Append(name, id);
-    return WriteList(list);
+    return ListNewProfile(list, name, id);
 }
 
 ProfileStoreResult ProfileStore::ExportProfile(const std::filesystem::path& file) {
@@ -522,10 +548,17 @@ RenameResult ProfileStore::RenameProfile(const std::string& requested, std::stri
     const std::string id = list.IdAt(static_cast<size_t>(currentIndex_));
     const std::filesystem::path file = ProfileFile(id);
     std::string oldContent;
+    std::optional<StoreChangeRecord> record;
     if (!file.empty()) {
         JsonFileRead profile = ReadJsonFile(file);
         if (profile.state == JsonFileState::kParsed && profile.value.isObject()) {
             oldContent = readjsonFile(file);
+            // A process killed between the two writes: the next change
+            // gives the file the list's name again.
+            record.emplace(setup_.dataFolder, StoreChange::kRename, file.filename().string());
+            if (!record->Written()) {
+                return fail(RenameResult::kFailed, record->Written().error + "; the profile keeps its name");
+            }
             profile.value[kNameKey] = name;
             if (const FileWriteResult written = WriteJson(file, profile.value); !written) {
                 return fail(RenameResult::kFailed, written.error + "; the profile keeps its name");
@@ -539,7 +572,8 @@ RenameResult ProfileStore::RenameProfile(const std::string& requested, std::stri
     if (ProfileStoreResult written = WriteList(list); !written) {
         if (!oldContent.empty()) {
             if (const FileWriteResult restored = WriteFileAtomically(file, oldContent); !restored) {
-                notices_.push_back(restored.error + "; the profile file keeps the new name");
+                notices_.push_back(restored.error + "; the profile file keeps the new name until the next change");
+                if (record) record->Keep();
             }
         }
         return fail(RenameResult::kFailed, written.reason + "; the profile keeps its name");

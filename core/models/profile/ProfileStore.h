@@ -122,6 +122,9 @@ private:
     // taken meanwhile moves on by a millisecond. "" (reason in `result`) on failure.
     std::string CreateProfileFile(Json::Value value, const std::string& name, const ProfileList& list,
                                   ProfileStoreResult& result);
+    // Appends the new profile (its file made by CreateProfileFile) to the
+    // list and writes it; when that fails the file goes again.
+    ProfileStoreResult ListNewProfile(ProfileList& list, const std::string& name, const std::string& id);
     ProfileStoreResult Lock(FolderLock& lock);
     ProfileStoreResult CheckName(std::string& name) const;
     // Takes the fresh list as the panel's view and finds the current profile in it.
