@@ -16,6 +16,8 @@ packages=(
   clang libclang-rt-dev
   # The style check (scripts/lint.sh).
   clang-format clang-tidy
+  # A private X server for the X11 input source's test.
+  xvfb
 )
 if [ "${1:-}" = "--list" ]; then
   printf '%s\n' "${packages[@]}"
