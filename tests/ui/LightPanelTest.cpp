@@ -427,6 +427,27 @@ TEST_F(LightPanelTest, PaintThreeKeysByDraggingAndSaveAGroup) {
     EXPECT_TRUE(messages.isEmpty()) << messages.join(", ").toStdString();
 }
 
+// A paint changes the painted key in the stored group and nothing else:
+// the other keys keep their colours and levels, whatever brightness the
+// effect shows them at.
+TEST_F(LightPanelTest, APaintChangesOnlyThePaintedKey) {
+    PickEffectByKeys(light::kCustomEffect);
+    const int group = Device().CurrentLight()[info::kCustomGroup];
+    const Json::Value before = Profile()["CustomLightMode"]["LightColorInfo"][group];
+    ASSERT_GT(before.size(), 5u);
+    harness.Click("key_5");
+    const Json::Value after = Profile()["CustomLightMode"]["LightColorInfo"][group];
+    ASSERT_EQ(after.size(), before.size());
+    for (Json::ArrayIndex p = 0; p < after.size(); ++p) {
+        if (p == 5) continue;
+        EXPECT_EQ(after[p], before[p]) << "position " << p;
+    }
+    EXPECT_EQ(ProfileGroupColour(group, 5), RecordColour());
+    const int level = before[5]["Alpha"].asInt();
+    EXPECT_EQ(after[5]["Alpha"].asInt(), level != 0 ? level : 255);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(", ").toStdString();
+}
+
 // A paint the keyboard does not take is said to the user, not swallowed.
 TEST_F(LightPanelTest, APaintThatIsNotWrittenIsSaid) {
     PickEffectByKeys(light::kCustomEffect);
