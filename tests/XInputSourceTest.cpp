@@ -96,23 +96,29 @@ public:
         if (pid_ == 0) {
             ::close(ready[0]);
             const std::string fd = std::to_string(ready[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "320x240x24",
-                     static_cast<char*>(nullptr));
+            // -noreset: the server does not start over (and write its number
+            // again) whenever its last client leaves.
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0",
+                     "320x240x24", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(ready[1]);
         // Xvfb writes its display number once it accepts connections.
-        pollfd polled{ready[0], POLLIN, 0};
+        // The pipe stays open while the server runs: a write to a closed
+        // one would end the server.
+        ready_ = ready[0];
+        pollfd polled{ready_, POLLIN, 0};
         char number[16] = {};
-        if (pid_ > 0 && ::poll(&polled, 1, 10000) == 1 && ::read(ready[0], number, sizeof number - 1) > 0) {
+        if (pid_ > 0 && ::poll(&polled, 1, 10000) == 1 && ::read(ready_, number, sizeof number - 1) > 0) {
             display_ = ":" + std::string(number, std::strcspn(number, "\n"));
         }
-        ::close(ready[0]);
     }
     ~PrivateXServer() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (ready_ >= 0) ::close(ready_);
     }
     PrivateXServer(const PrivateXServer&) = delete;
     PrivateXServer& operator=(const PrivateXServer&) = delete;
@@ -122,6 +128,7 @@ public:
 
 private:
     pid_t pid_ = -1;
+    int ready_ = -1;
     std::string display_;
 };
 
