@@ -136,8 +136,8 @@ private:
 // the user clicked (the server treats it as the real device's click).
 bool FakeClick(xcb_connection_t* xcb, uint8_t button) {
     const char* name = "XTEST";
-    xcb_query_extension_reply_t* extension =
-        xcb_query_extension_reply(xcb, xcb_query_extension(xcb, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    xcb_query_extension_reply_t* extension = xcb_query_extension_reply(
+        xcb, xcb_query_extension(xcb, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
     const bool present = extension != nullptr && extension->present != 0;
     const uint8_t opcode = present ? extension->major_opcode : 0;
     std::free(extension);

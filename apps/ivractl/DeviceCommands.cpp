@@ -37,7 +37,8 @@ constexpr Verb kDeviceVerbList[] = {
      "access to the devices of the catalogue in use (install it as\n"
      "/etc/udev/rules.d/70-ivra-wireless-manager.rules)",
      PrintUdevRule},
-    {"watch", "",
+    {"watch",
+     "",
      "print devices arriving and leaving, link changes and device events\n"
      "as they happen, until Ctrl+C (device watch --help)",
      RunWatchVerb,

@@ -55,7 +55,8 @@ constexpr VerbOption kAudioOptions[] = {
 constexpr Verb kLightVerbList[] = {
     {"show", "", "the keyboard's light record (from its profile)", ShowOrSetLight},
     {"set", "OPTIONS", "change it, save the profile and write the keyboard:", ShowOrSetLight, kLightSetOptions},
-    {"preview", "[--frames N] [--effect N]",
+    {"preview",
+     "[--frames N] [--effect N]",
      "\nprint the colour buffer step by step as the effect\n"
      "engine computes it",
      RunPreviewVerb,
@@ -72,7 +73,8 @@ constexpr Verb kLightVerbList[] = {
      RunLightGroup},
     {"audio", "show | set OPTIONS", "\nthe music light record; set changes it and saves it:", RunLightAudio,
      kAudioOptions},
-    {"stream", "[--effect N] [--for-ms N]",
+    {"stream",
+     "[--effect N] [--for-ms N]",
      "\nstream the effect to the keyboard and print the frames\n"
      "sent and dropped per second",
      RunStreamVerb,

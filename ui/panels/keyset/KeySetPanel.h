@@ -124,7 +124,7 @@ private:
     int position_ = -1;
     AssignmentSlot current_;
     AssignmentSlot defaults_;
-    AssignmentSlot opened_;  // what Cancel stores back
+    AssignmentSlot opened_;    // what Cancel stores back
     std::string keyLabelKey_;  // the label key the key edit shows
 
     IInputSource* captureSource_ = nullptr;
