@@ -73,7 +73,9 @@ std::string VerbHelpText(const VerbTable& table, std::string_view verbName) {
             AppendEntry(text, kOptionIndent, option.name, option.description, table.descriptionColumn);
         }
     }
-    return text.empty() ? lines : lines + "\n" + text;
+    // The verbs the noun's help does not list are described by the main help.
+    if (text.empty()) text = std::string(kVerbIndent, ' ') + "described by ivractl --help\n";
+    return lines + "\n" + text;
 }
 
 std::string VerbHelpText(const VerbTable& table) {
