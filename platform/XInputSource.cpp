@@ -15,6 +15,13 @@
 #include "models/keys/LinuxKeyCodes.h"
 
 namespace ivra {
+namespace {
+
+// The X Input version this source speaks (see OpenDisplay).
+constexpr uint16_t kAnnouncedMajor = 2;
+constexpr uint16_t kAnnouncedMinor = 2;
+
+}  // namespace
 
 struct XInputSource::Connection {
     xcb_connection_t* xcb = nullptr;
@@ -76,8 +83,12 @@ std::unique_ptr<XInputSource::Connection> XInputSource::OpenDisplay(const std::s
         why = "the X server has no X Input extension";
         return nullptr;
     }
-    xcb_input_xi_query_version_reply_t* version =
-        xcb_input_xi_query_version_reply(connection->xcb, xcb_input_xi_query_version(connection->xcb, 2, 0), nullptr);
+    // The version announced decides what the server sends: to a client of
+    // 2.0, raw events go only while no other client grabs the pointer, and a
+    // button press grabs it for the window clicked, so the release would be
+    // lost. From 2.1 on, raw events come whatever is grabbed.
+    xcb_input_xi_query_version_reply_t* version = xcb_input_xi_query_version_reply(
+        connection->xcb, xcb_input_xi_query_version(connection->xcb, kAnnouncedMajor, kAnnouncedMinor), nullptr);
     const bool recent = version != nullptr && version->major_version >= 2;
     std::free(version);
     if (!recent) {

@@ -21,6 +21,8 @@ packages=(
   # one 5 MB font covering Simplified and Traditional Chinese; Noto CJK would
   # be 90 MB for the same texts.
   qt6-translations-l10n fonts-wqy-microhei
+  # A private X server for the X11 input source's test.
+  xvfb
 )
 if [ "${1:-}" = "--list" ]; then
   printf '%s\n' "${packages[@]}"

@@ -69,6 +69,38 @@ TEST_F(IvractlTest, UsageErrorsExitWithTwo) {
     }
 }
 
+// "--help" after a verb, wherever it stands, prints that verb's help: its
+// usage and lines, not the whole noun's.
+TEST_F(IvractlTest, HelpAfterAVerbIsTheVerbsOwn) {
+    struct Case {
+        const char* args;
+        const char* begins;  // the help's first line
+        const char* absent;  // a line of the noun's help the verb's does not have
+    };
+    const Case cases[] = {
+        {"device watch --help", "Usage: ivractl device watch [--lights] [--for-ms N]\n", "udev-rule"},
+        {"--help device watch", "Usage: ivractl device watch [--lights] [--for-ms N]\n", "udev-rule"},
+        {"device info --help", "Usage: ivractl device info\n", "udev-rule"},
+        {"profile select --help", "Usage: ivractl [--kind NAME] [--data-dir DIR] profile select N\n", "rename"},
+        {"macro event --help", "Usage: ivractl [--kind NAME] [--data-dir DIR] [--json] macro event add I TYPE",
+         "export"},
+        {"light preview --help", "Usage: ivractl [--simulate keyboard] light preview", "paint"},
+        {"light set --help", "Usage: ivractl [--simulate keyboard] light set OPTIONS\n", "paint"},
+        {"key show --help", "Usage: ivractl [--kind NAME] [--data-dir DIR] [--json] key show\n", "decode"},
+        {"device --help", "Usage: ivractl device VERB\n", "no such line"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = Ivractl(c.args);
+        EXPECT_EQ(run.status, 0) << c.args << "\n" << run.err;
+        EXPECT_TRUE(run.out.starts_with(c.begins)) << c.args << "\n" << run.out;
+        EXPECT_EQ(run.out.find(c.absent), std::string::npos) << c.args << "\n" << run.out;
+        EXPECT_EQ(run.out.find(" \n"), std::string::npos) << "a help line ends in a blank:\n" << run.out;
+    }
+    // Both rows of a verb that has two, and a set verb's options.
+    EXPECT_NE(Ivractl("macro event --help").out.find("macro event delete I J"), std::string::npos);
+    EXPECT_NE(Ivractl("light set --help").out.find("--brightness"), std::string::npos);
+}
+
 // Each noun answers a missing verb, an unknown verb and a misused verb with
 // the message and its own help, the same text `NOUN --help` prints. The
 // misused verbs include ones the noun's help does not list.

@@ -73,6 +73,7 @@ TEST_F(KeyboardCommandsTest, KeySetTakesNamesInAnyCaseAndHexAsThreeWholeBytes) {
         {"macro add", 0, "", ""},
         {"macro rename 0 Build", 0, "", ""},
         {"key set 64 macro:BUILD", 0, "70 00 00", ""},
+        {"key show", 0, "70 00 00 (default 20 00 04)  Build\n", ""},  // named by its macro
         {"key set 64 macro:missing", 1, "", "the keyboard has no macro \"missing\""},
     };
     testing::RunIvractlSteps(

@@ -1,10 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <linux/input-event-codes.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/uio.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <string>
+#include <vector>
 
+#include <xcb/xcb.h>
+#include <xcb/xcbext.h>
+
+#include "Eventually.h"
 #include "XInputSource.h"
 
 namespace ivra {
@@ -68,7 +81,124 @@ TEST(XInputSource, RefusesWaylandAndAMissingDisplayWithTheReason) {
     ScopedEnvironment session("XDG_SESSION_TYPE", "x11");
     ScopedEnvironment noDisplay("DISPLAY", nullptr);
     EXPECT_EQ(XInputSource().Unavailable(), "there is no X display ($DISPLAY is not set)");
-    EXPECT_EQ(XInputSource(":97").Unavailable(), "the X display could not be opened");
+    // A display name no X server can ever serve (no display number).
+    EXPECT_EQ(XInputSource(":no-display").Unavailable(), "the X display could not be opened");
+}
+
+// A private X server (Xvfb on a free display) for one test; the test is
+// skipped where Xvfb is not installed.
+class PrivateXServer {
+public:
+    PrivateXServer() {
+        int ready[2];
+        if (::pipe(ready) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            const std::string fd = std::to_string(ready[1]);
+            // -noreset: the server does not start over (and write its number
+            // again) whenever its last client leaves.
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0",
+                     "320x240x24", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(ready[1]);
+        // Xvfb writes its display number once it accepts connections.
+        // The pipe stays open while the server runs: a write to a closed
+        // one would end the server.
+        ready_ = ready[0];
+        pollfd polled{ready_, POLLIN, 0};
+        char number[16] = {};
+        if (pid_ > 0 && ::poll(&polled, 1, 10000) == 1 && ::read(ready_, number, sizeof number - 1) > 0) {
+            display_ = ":" + std::string(number, std::strcspn(number, "\n"));
+        }
+    }
+    ~PrivateXServer() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (ready_ >= 0) ::close(ready_);
+    }
+    PrivateXServer(const PrivateXServer&) = delete;
+    PrivateXServer& operator=(const PrivateXServer&) = delete;
+
+    // ":N", or empty when the server did not start.
+    const std::string& Display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    int ready_ = -1;
+    std::string display_;
+};
+
+// Presses and releases a pointer button through the XTEST extension, as if
+// the user clicked (the server treats it as the real device's click).
+bool FakeClick(xcb_connection_t* xcb, uint8_t button) {
+    const char* name = "XTEST";
+    xcb_query_extension_reply_t* extension = xcb_query_extension_reply(
+        xcb, xcb_query_extension(xcb, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    const bool present = extension != nullptr && extension->present != 0;
+    const uint8_t opcode = present ? extension->major_opcode : 0;
+    std::free(extension);
+    if (!present) return false;
+    constexpr uint8_t kFakeInput = 2;
+    for (const uint8_t type : {XCB_BUTTON_PRESS, XCB_BUTTON_RELEASE}) {
+        // FakeInput: type, detail, time 0 (now), the rest unused for buttons.
+        uint8_t request[36] = {};
+        request[1] = kFakeInput;
+        request[4] = type;
+        request[5] = button;
+        iovec parts[3] = {};
+        parts[2].iov_base = request;
+        parts[2].iov_len = sizeof request;
+        const xcb_protocol_request_t header{1, nullptr, opcode, 1};
+        xcb_send_request(xcb, 0, parts + 2, &header);
+    }
+    xcb_flush(xcb);
+    return true;
+}
+
+// A click on another program's window: the server grabs the pointer for
+// that window from the press to the release, and the release must still
+// reach the source.
+TEST(XInputSource, AClickOnAnotherWindowGivesBothItsPressAndItsRelease) {
+    PrivateXServer server;
+    if (server.Display().empty()) GTEST_SKIP() << "Xvfb could not be started";
+    ScopedEnvironment noWayland("WAYLAND_DISPLAY", nullptr);
+    ScopedEnvironment session("XDG_SESSION_TYPE", "x11");
+
+    // The other program: a window over the whole screen that takes clicks.
+    xcb_connection_t* other = xcb_connect(server.Display().c_str(), nullptr);
+    ASSERT_EQ(xcb_connection_has_error(other), 0);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
+    const xcb_window_t window = xcb_generate_id(other);
+    const uint32_t events = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE;
+    xcb_create_window(other, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, screen->width_in_pixels,
+                      screen->height_in_pixels, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_EVENT_MASK, &events);
+    xcb_map_window(other, window);
+    std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));  // mapped now
+
+    std::mutex mutex;
+    std::vector<InputEvent> seen;
+    XInputSource source(server.Display());
+    ASSERT_TRUE(source.Start([&](const InputEvent& event) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        seen.push_back(event);
+    })) << source.Unavailable();
+    ASSERT_TRUE(FakeClick(other, 1)) << "the X server has no XTEST extension";
+    const bool both = testing::Eventually([&] {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return seen.size() >= 2;
+    });
+    source.Stop();
+    xcb_disconnect(other);
+    ASSERT_TRUE(both) << seen.size() << " event(s)";
+    EXPECT_EQ(seen[0].button, MouseButton::kLeft);
+    EXPECT_TRUE(seen[0].down);
+    EXPECT_EQ(seen[1].button, MouseButton::kLeft);
+    EXPECT_FALSE(seen[1].down);
 }
 
 }  // namespace

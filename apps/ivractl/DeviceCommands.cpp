@@ -1,4 +1,5 @@
 // ivractl device list | info
+#include <algorithm>
 #include <cstdio>
 #include <ostream>
 
@@ -36,10 +37,14 @@ constexpr Verb kDeviceVerbList[] = {
      "access to the devices of the catalogue in use (install it as\n"
      "/etc/udev/rules.d/70-ivra-wireless-manager.rules)",
      PrintUdevRule},
-    {"watch", "",
+    {"watch",
+     "",
      "print devices arriving and leaving, link changes and device events\n"
      "as they happen, until Ctrl+C (device watch --help)",
-     RunWatchVerb},
+     RunWatchVerb,
+     {},
+     VerbListing::kListed,
+     VerbHelp::kOwn},
     {"sync", "", "", RunSyncVerb, {}, VerbListing::kUnlisted},
     {"readback", "", "", RunReadBackVerb, {}, VerbListing::kUnlisted},
 };
@@ -228,7 +233,8 @@ int RunReadBackVerb(CommandContext& context, const std::vector<std::string>& /*a
 int RunDeviceCommand(CommandContext& context, const std::vector<std::string>& args) {
     // Only watch takes arguments. Extra words are refused before the verb is
     // looked up, so an unknown verb with arguments is told about those.
-    if (args.size() > 1 && args[0] != "--help" && args[0] != "watch") {
+    const bool help = std::find(args.begin(), args.end(), "--help") != args.end();
+    if (args.size() > 1 && !help && args[0] != "watch") {
         return UsageError(context, "device " + args[0] + ": unexpected argument \"" + args[1] + "\"", kDeviceVerbs);
     }
     return RunVerb(context, kDeviceVerbs, args);

@@ -55,10 +55,14 @@ constexpr VerbOption kAudioOptions[] = {
 constexpr Verb kLightVerbList[] = {
     {"show", "", "the keyboard's light record (from its profile)", ShowOrSetLight},
     {"set", "OPTIONS", "change it, save the profile and write the keyboard:", ShowOrSetLight, kLightSetOptions},
-    {"preview", "[--frames N] [--effect N]",
+    {"preview",
+     "[--frames N] [--effect N]",
      "\nprint the colour buffer step by step as the effect\n"
      "engine computes it",
-     RunPreviewVerb},
+     RunPreviewVerb,
+     {},
+     VerbListing::kListed,
+     VerbHelp::kOwn},
     {"paint", "--keys POS[,POS...] (--colour RRGGBB | --off)",
      "\ncustom effect: paint the keys (or turn them off) in the\n"
      "group in use, save it and send it to the keyboard",
@@ -69,10 +73,14 @@ constexpr Verb kLightVerbList[] = {
      RunLightGroup},
     {"audio", "show | set OPTIONS", "\nthe music light record; set changes it and saves it:", RunLightAudio,
      kAudioOptions},
-    {"stream", "[--effect N] [--for-ms N]",
+    {"stream",
+     "[--effect N] [--for-ms N]",
      "\nstream the effect to the keyboard and print the frames\n"
      "sent and dropped per second",
-     RunStreamVerb},
+     RunStreamVerb,
+     {},
+     VerbListing::kListed,
+     VerbHelp::kOwn},
 };
 
 constexpr VerbTable kLightVerbs{
@@ -123,8 +131,9 @@ std::string HexAssignment(const AssignmentSlot& slot) {
     return text;
 }
 
-std::string EnglishName(Assignment assignment) {
-    const AssignmentNameText name = AssignmentName(assignment, {}, KeyDeviceFamily::kKeyboard);
+// The assignment's English name; a macro key is named by its macro.
+std::string EnglishName(Assignment assignment, const std::vector<std::string>& macroNames) {
+    const AssignmentNameText name = AssignmentName(assignment, macroNames, KeyDeviceFamily::kKeyboard);
     return name.Resolve([](std::string_view key) { return std::string(EnglishKeyText(key)); });
 }
 
@@ -459,10 +468,10 @@ int RunKeyboardKeyVerb(CommandContext& context, const std::vector<std::string>& 
     KeyboardSession session(context);
     if (!Connect(context, session)) return kExitFailed;
     KestrelKeyboardDevice& keyboard = session.Keyboard();
+    // The macro names name macro keys, and a macro key is set by its name.
+    std::vector<std::string> macros;
+    if (MacroList list(keyboard.Binding().UserDataFolder()); list.Load()) macros = list.Names();
     if (verb == "set" && !assignment) {
-        std::vector<std::string> macros;
-        MacroList list(keyboard.Binding().UserDataFolder());
-        if (list.Load()) macros = list.Names();
         assignment = AssignmentFromName(args[2], macros, KeyDeviceFamily::kKeyboard);
         if (!assignment) {
             context.Err() << "ivractl: key set: the keyboard has no macro \"" << args[2].substr(6) << "\"\n";
@@ -487,7 +496,7 @@ int RunKeyboardKeyVerb(CommandContext& context, const std::vector<std::string>& 
                                                                                       : Json::Value();
         entry["assignment"] = HexAssignment(keys[p].current);
         entry["default"] = HexAssignment(keys[p].defaults);
-        entry["name"] = EnglishName(keys[p].current.Bytes());
+        entry["name"] = EnglishName(keys[p].current.Bytes(), macros);
         list.append(entry);
     }
     if (context.Options().json) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace ivra::cli {
 namespace {
@@ -34,7 +36,47 @@ void AppendEntry(std::string& text, std::size_t indent, std::string_view label, 
     }
 }
 
+bool AsksForHelp(const std::vector<std::string>& args) {
+    return std::find(args.begin(), args.end(), "--help") != args.end();
+}
+
+const Verb* FindVerb(const VerbTable& table, std::string_view name) {
+    for (const Verb& verb : table.verbs) {
+        if (verb.name == name) return &verb;
+    }
+    return nullptr;
+}
+
 }  // namespace
+
+std::string VerbHelpText(const VerbTable& table, std::string_view verbName) {
+    // The head's usage line up to the verb's place: "Usage: ivractl ... NOUN".
+    const std::string_view head = table.head.substr(0, table.head.find('\n'));
+    const std::string_view usage = head.substr(0, head.find(" VERB"));
+    std::string lines;
+    std::string text;
+    for (const Verb& verb : table.verbs) {
+        if (verb.name != verbName) continue;
+        lines += std::string(usage) + " " + std::string(verb.name);
+        if (!verb.arguments.empty()) lines += " " + std::string(verb.arguments);
+        lines += '\n';
+        if (verb.listing == VerbListing::kUnlisted) continue;
+        // The description under the usage, each line at the verb indent.
+        std::string_view description = verb.description;
+        if (description.starts_with('\n')) description.remove_prefix(1);
+        for (std::size_t begin = 0; !description.empty() && begin <= description.size();) {
+            const std::size_t end = std::min(description.find('\n', begin), description.size());
+            text += std::string(kVerbIndent, ' ') + std::string(description.substr(begin, end - begin)) + '\n';
+            begin = end + 1;
+        }
+        for (const VerbOption& option : verb.options) {
+            AppendEntry(text, kOptionIndent, option.name, option.description, table.descriptionColumn);
+        }
+    }
+    // The verbs the noun's help does not list are described by the main help.
+    if (text.empty()) text = std::string(kVerbIndent, ' ') + "described by ivractl --help\n";
+    return lines + "\n" + text;
+}
 
 std::string VerbHelpText(const VerbTable& table) {
     std::string text(table.head);
@@ -53,13 +95,18 @@ std::string VerbHelpText(const VerbTable& table) {
 int RunVerb(CommandContext& context, const VerbTable& table, const std::vector<std::string>& args) {
     const std::string noun(table.noun);
     if (args.empty()) return UsageError(context, noun + ": " + std::string(table.noVerbError), table);
-    if (args[0] == "--help") {
-        context.Out() << VerbHelpText(table);
-        return kExitDone;
+    const Verb* verb = FindVerb(table, args[0]);
+    if (AsksForHelp(args)) {
+        if (verb == nullptr) {
+            context.Out() << VerbHelpText(table);
+            return kExitDone;
+        }
+        if (verb->help == VerbHelp::kFromTable) {
+            context.Out() << VerbHelpText(table, verb->name);
+            return kExitDone;
+        }
     }
-    for (const Verb& verb : table.verbs) {
-        if (verb.name == args[0]) return verb.run(context, args);
-    }
+    if (verb != nullptr) return verb->run(context, args);
     const std::string unknown =
         table.unknownVerbError.empty() ? "unknown verb \"" + args[0] + "\"" : std::string(table.unknownVerbError);
     return UsageError(context, noun + ": " + unknown, table);

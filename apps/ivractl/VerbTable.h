@@ -23,6 +23,10 @@ struct VerbOption {
 // device and key nouns are described by the main help only.
 enum class VerbListing { kListed, kUnlisted };
 
+// Where a verb's help comes from: its lines in the table, or the verb
+// itself (it prints its own when its arguments hold "--help").
+enum class VerbHelp { kFromTable, kOwn };
+
 // Runs one verb; args[0] is the verb, the rest are its arguments.
 using VerbFunction = int (*)(CommandContext& context, const std::vector<std::string>& args);
 
@@ -33,6 +37,7 @@ struct Verb {
     VerbFunction run = nullptr;
     std::span<const VerbOption> options = {};  // listed under the description
     VerbListing listing = VerbListing::kListed;
+    VerbHelp help = VerbHelp::kFromTable;
 };
 
 struct VerbTable {
@@ -50,8 +55,13 @@ struct VerbTable {
 // The noun's help: the head, the lines of each listed verb, the tail.
 std::string VerbHelpText(const VerbTable& table);
 
-// "--help" prints the noun's help, a verb of the table runs, no verb or an
-// unknown one is a usage error.
+// One verb's help: its usage line (one per row of that name) and its lines
+// of the noun's help with their options.
+std::string VerbHelpText(const VerbTable& table, std::string_view verb);
+
+// "--help" alone, or with no verb of the table, prints the noun's help;
+// after a verb of the table, that verb's help. Otherwise a verb of the
+// table runs; no verb or an unknown one is a usage error.
 int RunVerb(CommandContext& context, const VerbTable& table, const std::vector<std::string>& args);
 
 // A usage error of one of the table's verbs: the message and the noun's help.

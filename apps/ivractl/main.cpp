@@ -130,7 +130,8 @@ int main(int argc, char** argv) {
 
     const std::string noun = words.front();
     std::vector<std::string> rest(words.begin() + 1, words.end());
-    if (help) rest.insert(rest.begin(), "--help");
+    // After the verb, so that a verb's help is its own and not its noun's.
+    if (help) rest.push_back("--help");
 
     CommandContext context(options, std::cout, std::cerr);
     if (!options.kind.empty()) {

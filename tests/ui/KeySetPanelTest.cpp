@@ -333,32 +333,52 @@ TEST_F(KeySetPanelTest, OpeningAKeyShowsItsAssignment) {
     EXPECT_TRUE(SaveButtonsDisabled()) << "opening a key changes nothing";
 }
 
-// "Default" shows the key's default without storing it; "Apply" stores it,
-// "Cancel" goes back to what is stored.
-TEST_F(KeySetPanelTest, DefaultShowsTheDefaultAndCancelGoesBack) {
+// "Default" shows the key's default without storing it; "Apply" stores it.
+// "Cancel" stores back the assignment the key had when it was opened (or
+// last saved to the device): a function tried and cancelled leaves the key,
+// the profile and the keyboard as they were.
+TEST_F(KeySetPanelTest, DefaultShowsTheDefaultAndCancelStoresTheOpenedAssignment) {
     const std::string factory = DefaultAssignment(position_);
+    ASSERT_EQ(CurrentAssignment(position_), factory);
+    auto* functions = harness_.Control<QComboBox>("keyset_function_combo");
+    const auto expectStored = [&](const std::string& assignment, const char* when) {
+        EXPECT_EQ(CurrentAssignment(position_), assignment) << when;
+        EXPECT_EQ(ProfileAssignment(position_), assignment) << when;
+        EXPECT_EQ(DeviceAssignment(position_), assignment) << when;
+    };
     OpenKey(position_);
+    // "Keyboard key" stores the key off until a key is captured.
+    ChooseFunction(KeyFunctionId::kKeyboardKey);
+    expectStored("20 00 00", "keyboard key chosen");
+    harness_.Click("key_butt_keycancel");
+    expectStored(factory, "cancelled");
+    EXPECT_EQ(functions->currentData().toInt(), static_cast<int>(KeyFunctionId::kDefault));
+    EXPECT_TRUE(SaveButtonsDisabled());
+
     ChooseFunction(KeyFunctionId::kMedia);
     Choose("keyset_media_combo", 7);
-    ASSERT_EQ(CurrentAssignment(position_), "30 E2 00");
-    auto* functions = harness_.Control<QComboBox>("keyset_function_combo");
-
+    expectStored("30 E2 00", "media chosen");
     harness_.Click("key_butt_keydefalut");
     EXPECT_EQ(functions->currentData().toInt(), static_cast<int>(KeyFunctionId::kDefault));
     EXPECT_EQ(CurrentAssignment(position_), "30 E2 00") << "Default only shows";
     EXPECT_TRUE(SaveButtonsEnabled());
-
     harness_.Click("key_butt_keycancel");
+    expectStored(factory, "default shown, then cancelled");
+
+    // Saved to the device, the media key is what Cancel goes back to.
+    ChooseFunction(KeyFunctionId::kMedia);
+    Choose("keyset_media_combo", 7);
+    harness_.Click("key_butt_prosave");
+    ChooseFunction(KeyFunctionId::kKeyboardKey);
+    harness_.Click("key_butt_keycancel");
+    expectStored("30 E2 00", "cancelled after a save");
     EXPECT_EQ(functions->currentData().toInt(), static_cast<int>(KeyFunctionId::kMedia));
     EXPECT_EQ(harness_.Control<QComboBox>("keyset_media_combo")->currentIndex(), 7);
-    EXPECT_EQ(CurrentAssignment(position_), "30 E2 00");
-    EXPECT_TRUE(SaveButtonsDisabled());
 
     harness_.Click("key_butt_keydefalut");
     harness_.Click("key_butt_keysave");
-    EXPECT_EQ(CurrentAssignment(position_), factory);
-    EXPECT_EQ(ProfileAssignment(position_), factory);
-    EXPECT_EQ(DeviceAssignment(position_), factory);
+    expectStored(factory, "default applied");
+    EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(KeySetPanelTest, AKeyboardIsNotOfferedDpiOrRecoilKeys) {

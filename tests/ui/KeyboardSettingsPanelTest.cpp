@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 
@@ -99,6 +100,25 @@ TEST(KeyboardSettingsPanelTest, ASwitchTheKeyboardRefusesIsTold) {
     harness.OpenTab("system_Op_tab");
     harness.Click("6flag_option");
     EXPECT_EQ(told, QStringList{QStringLiteral("setting_not_written_text")});
+}
+
+// "System keyboard settings" where the desktop has no settings program:
+// the window says so instead of doing nothing.
+TEST(KeyboardSettingsPanelTest, AMissingDesktopSettingsProgramIsTold) {
+    testing::KeyboardPageHarness harness;
+    QStringList told;
+    harness.Services().message = [&told](const QString& key, int, int) {
+        told << key;
+        return 1;
+    };
+    ASSERT_TRUE(harness.Start());
+    harness.OpenTab("system_Op_tab");
+    QTemporaryDir noPrograms;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", noPrograms.path().toUtf8());
+    harness.Click("windowdeviceset_0");
+    qputenv("PATH", path);
+    EXPECT_EQ(told, QStringList{QStringLiteral("system_settings_failed_text")});
 }
 
 }  // namespace

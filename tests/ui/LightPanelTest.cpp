@@ -19,6 +19,7 @@
 #include "controls/SelectPanelUI.h"
 #include "dui/LanguageResources.h"
 #include "models/lighting/LightRecordLayout.h"
+#include "models/lighting/LightTables.h"
 #include "transport/CommandFrame.h"
 #include "panels/light/LightPanel.h"
 
@@ -424,6 +425,35 @@ TEST_F(LightPanelTest, PaintThreeKeysByDraggingAndSaveAGroup) {
     EXPECT_EQ(BlockColour(next, 9), blue);
     EXPECT_EQ(BlockColour(group, 7), blue);
     EXPECT_EQ(BlockColour(group, 9), (Colour{0, 0, 0}));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(", ").toStdString();
+}
+
+// A paint changes the painted key in the stored group and nothing else:
+// the other keys keep their colours and levels, whatever brightness the
+// effect shows them at.
+TEST_F(LightPanelTest, APaintChangesOnlyThePaintedKey) {
+    PickEffectByKeys(light::kCustomEffect);
+    auto* brightness = harness.Control<QSlider>("deng_light_slider");
+    brightness->setFocus();
+    QTest::keyClick(brightness, Qt::Key_Left);
+    QTest::keyClick(brightness, Qt::Key_Left);
+    ASSERT_EQ(Device().CurrentLight()[info::kLight], 2);
+    // The keys shown carry the effect's brightness as their level.
+    QTRY_COMPARE(static_cast<int>(light::LedBrightness(Device().Lights().Colours().at(0))),
+                 static_cast<int>(light::Bright(2)));
+    const int group = Device().CurrentLight()[info::kCustomGroup];
+    const Json::Value before = Profile()["CustomLightMode"]["LightColorInfo"][group];
+    ASSERT_GT(before.size(), 5u);
+    harness.Click("key_5");
+    const Json::Value after = Profile()["CustomLightMode"]["LightColorInfo"][group];
+    ASSERT_EQ(after.size(), before.size());
+    for (Json::ArrayIndex p = 0; p < after.size(); ++p) {
+        if (p == 5) continue;
+        EXPECT_EQ(after[p].toStyledString(), before[p].toStyledString()) << "position " << p;
+    }
+    EXPECT_EQ(ProfileGroupColour(group, 5), RecordColour());
+    const int level = before[5]["Alpha"].asInt();
+    EXPECT_EQ(after[5]["Alpha"].asInt(), level != 0 ? level : 255);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(", ").toStdString();
 }
 

@@ -16,6 +16,7 @@
 #include "profile/DeviceProfileUI.h"
 #include "shell/MainWnd.h"
 #include "dui/DialogBuilder.h"
+#include "dui/LanguageResources.h"
 #include "dui/PaintManager.h"
 #include "SimHidBackend.h"
 
@@ -115,10 +116,15 @@ TEST_F(ProfilePanelTest, AddCopyAndDeleteWithItsConfirmation) {
     EXPECT_EQ(harness.ComboTexts(), QStringList{"profile1"});
     EXPECT_EQ(harness.Control<QLineEdit>("device_profile_name_edit")->text(), "profile1");
 
+    // The new profile becomes the selected one, in the panel and the list
+    // file alike; a copy does not change the selection.
     harness.Click("device_add_btn");
+    EXPECT_EQ(harness.Control<QComboBox>("device_profile_combo")->currentIndex(), 1);
+    EXPECT_EQ(harness.Control<QLineEdit>("device_profile_name_edit")->text(), "profile2");
     harness.Click("device_copy_btn");
-    EXPECT_EQ(harness.ComboTexts(), (QStringList{"profile1", "profile2", "profile1 copy"}));
-    EXPECT_EQ(harness.Control<QComboBox>("device_profile_combo")->currentIndex(), 0);
+    EXPECT_EQ(harness.ComboTexts(), (QStringList{"profile1", "profile2", "profile2 copy"}));
+    EXPECT_EQ(harness.Control<QComboBox>("device_profile_combo")->currentIndex(), 1);
+    EXPECT_EQ(harness.panel->Store().ListSelection(), 1);
     EXPECT_TRUE(harness.asked.empty());
 
     // Declined: nothing is deleted.
@@ -131,13 +137,15 @@ TEST_F(ProfilePanelTest, AddCopyAndDeleteWithItsConfirmation) {
     ASSERT_TRUE(fs::exists(deleted));
     harness.answer = 1;
     harness.Click("device_sub_btn");
-    EXPECT_EQ(harness.ComboTexts(), (QStringList{"profile2", "profile1 copy"}));
+    EXPECT_EQ(harness.ComboTexts(), (QStringList{"profile1", "profile2 copy"}));
+    EXPECT_EQ(harness.Control<QComboBox>("device_profile_combo")->currentIndex(), 0);
     EXPECT_FALSE(fs::exists(deleted));
 
     // What the panel shows is what the files say.
     ProfileStore reread({Folder(), kDefaultData / "keyboard.Json", 1});
     ASSERT_TRUE(reread.LoadProfileList());
-    EXPECT_EQ(reread.Names(), (std::vector<std::string>{"profile2", "profile1 copy"}));
+    EXPECT_EQ(reread.Names(), (std::vector<std::string>{"profile1", "profile2 copy"}));
+    EXPECT_EQ(reread.CurrentIndex(), 0);
 }
 
 TEST_F(ProfilePanelTest, TheLastProfileIsNeverDeletedNorAskedAbout) {
@@ -147,17 +155,17 @@ TEST_F(ProfilePanelTest, TheLastProfileIsNeverDeletedNorAskedAbout) {
 }
 
 TEST_F(ProfilePanelTest, RenameRefusalsAndSuccess) {
-    harness.Click("device_add_btn");
+    harness.Click("device_add_btn");  // "profile2", now the selected one
     struct Case {
         const char* name;
         const char* message;  // "" for none
-        const char* first;    // the first profile's name afterwards
+        const char* current;  // the selected profile's name afterwards
     };
     const Case cases[] = {
-        {"PROFILE2", "message_text_5", "profile1"},  // taken, without regard to case
-        {"   ", "message_text_25", "profile1"},
-        {"", "", "profile1"},          // an empty edit does nothing
-        {"profile1", "", "profile1"},  // its own name: silently done
+        {"PROFILE1", "message_text_5", "profile2"},  // taken, without regard to case
+        {"   ", "message_text_25", "profile2"},
+        {"", "", "profile2"},          // an empty edit does nothing
+        {"profile2", "", "profile2"},  // its own name: silently done
         {"Gaming", "", "Gaming"},
     };
     for (const Case& c : cases) {
@@ -166,11 +174,11 @@ TEST_F(ProfilePanelTest, RenameRefusalsAndSuccess) {
         const std::vector<std::string> expected =
             *c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{};
         EXPECT_EQ(harness.asked, expected) << '"' << c.name << '"';
-        EXPECT_EQ(harness.ComboTexts().value(0), QString::fromLatin1(c.first)) << '"' << c.name << '"';
+        EXPECT_EQ(harness.ComboTexts().value(1), QString::fromLatin1(c.current)) << '"' << c.name << '"';
     }
     ProfileStore reread({Folder(), kDefaultData / "keyboard.Json", 1});
     ASSERT_TRUE(reread.LoadProfileList());
-    EXPECT_EQ(reread.Names().front(), "Gaming");
+    EXPECT_EQ(reread.Names(), (std::vector<std::string>{"profile1", "Gaming"}));
 }
 
 TEST_F(ProfilePanelTest, ResetOnlyAfterConfirmation) {
@@ -192,7 +200,9 @@ TEST_F(ProfilePanelTest, ResetOnlyAfterConfirmation) {
     EXPECT_EQ(StringMember(reset, "profileUUID"), harness.panel->Store().CurrentProfileId());
 }
 
-TEST_F(ProfilePanelTest, ExportThenImportAndForeignFilesAreIgnoredSilently) {
+// A file that is no profile is not imported, and the window says so in the
+// user's language, then why; a cancelled choice says nothing.
+TEST_F(ProfilePanelTest, ExportThenImportAndForeignFilesAreRefusedAloud) {
     const fs::path exported = Temp("out.json");
     harness.panel->SetSaveFileDialog([&] { return QString::fromStdString(exported.string()); });
     harness.Click("device_export_btn");
@@ -204,13 +214,20 @@ TEST_F(ProfilePanelTest, ExportThenImportAndForeignFilesAreIgnoredSilently) {
     ASSERT_TRUE(WriteJson(Temp("noid.json"), noId));
     std::ofstream(Temp("broken.json")) << "{ not json";
 
+    const std::string refused =
+        dui::LanguageResources::Instance().Text(QStringLiteral("profile_not_imported_text")).toStdString() + "\n";
     QString chosen;
     harness.panel->SetOpenFileDialog([&] { return chosen; });
     for (const char* name : {"noid.json", "broken.json", "missing.json"}) {
+        harness.asked.clear();
         chosen = QString::fromStdString(Temp(name).string());
         harness.Click("device_import_btn");
         EXPECT_EQ(harness.ComboTexts().size(), 1) << name;
+        ASSERT_EQ(harness.asked.size(), 1u) << name;
+        EXPECT_TRUE(harness.asked[0].starts_with(refused)) << harness.asked[0];
+        EXPECT_GT(harness.asked[0].size(), refused.size()) << "no reason given for " << name;
     }
+    harness.asked.clear();
     chosen.clear();  // cancelled
     harness.Click("device_import_btn");
     EXPECT_EQ(harness.ComboTexts().size(), 1);
@@ -223,15 +240,15 @@ TEST_F(ProfilePanelTest, ExportThenImportAndForeignFilesAreIgnoredSilently) {
 
 TEST_F(ProfilePanelTest, QuickChoicesApplyOnlyTheLastOnce) {
     harness.Click("device_add_btn");
-    harness.Click("device_add_btn");
+    harness.Click("device_add_btn");  // the third profile is selected now
     QSignalSpy applied(harness.panel.get(), &DeviceProfileUI::ProfileApplied);
     auto* combo = harness.Control<QComboBox>("device_profile_combo");
     combo->setFocus();
-    QTest::keyClick(combo, Qt::Key_Down);
-    QTest::keyClick(combo, Qt::Key_Down);
     QTest::keyClick(combo, Qt::Key_Up);
+    QTest::keyClick(combo, Qt::Key_Up);
+    QTest::keyClick(combo, Qt::Key_Down);
     EXPECT_TRUE(harness.panel->ApplyPending());
-    EXPECT_EQ(harness.panel->Store().CurrentIndex(), 0);
+    EXPECT_EQ(harness.panel->Store().CurrentIndex(), 2);
     QTRY_COMPARE(applied.size(), 1);
     EXPECT_EQ(applied[0][0].toInt(), 1);
     EXPECT_EQ(harness.panel->Store().CurrentIndex(), 1);
@@ -331,19 +348,20 @@ TEST(ProfilePanelMainWndTest, AChoiceLandsOnItsOwnPage) {
     ASSERT_NE(add, nullptr);
     QTest::mouseClick(add, Qt::LeftButton);
     ASSERT_EQ(panelA->Store().Names().size(), 2u);
+    ASSERT_EQ(panelA->Store().CurrentIndex(), 1);  // the new one
 
     auto* comboA = qobject_cast<QComboBox*>(
         dui::PaintManager::FindSubControlByName(panelA->Panel(), QStringLiteral("device_profile_combo")));
     ASSERT_NE(comboA, nullptr);
     QSignalSpy appliedA(panelA, &DeviceProfileUI::ProfileApplied);
     QSignalSpy appliedB(panelB, &DeviceProfileUI::ProfileApplied);
-    QTest::keyClick(comboA, Qt::Key_Down);
+    QTest::keyClick(comboA, Qt::Key_Up);
     ASSERT_TRUE(panelA->ApplyPending());
     strip.ShowEntry(indexB, true, true);  // another device is now current
 
     QTRY_COMPARE(appliedA.size(), 1);
-    EXPECT_EQ(panelA->Store().CurrentIndex(), 1);
-    EXPECT_EQ(panelA->Store().ListSelection(), 1);
+    EXPECT_EQ(panelA->Store().CurrentIndex(), 0);
+    EXPECT_EQ(panelA->Store().ListSelection(), 0);
     EXPECT_EQ(appliedB.size(), 0);
     EXPECT_EQ(panelB->Store().CurrentIndex(), 0);
 }

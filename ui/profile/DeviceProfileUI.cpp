@@ -15,7 +15,7 @@
 #include "base/DebugOutput.h"
 #include "InotifyFolderWatch.h"
 #include "base/AtomicFile.h"
-#include "base/JsonHelpers.h"
+#include "dui/LanguageResources.h"
 #include "dui/PaintManager.h"
 
 namespace ivra::profile::ui {
@@ -251,6 +251,12 @@ void DeviceProfileUI::Tell(const char* textKey) const {
 
 bool DeviceProfileUI::OnClick(const QString& name) {
     const QString key = name.toLower();
+    // A choice still waiting in the pause is applied first, so the
+    // operation acts on the profile the combo box shows.
+    if (key != QLatin1String("profile_fun_spread_btn") && applyTimer_.isActive()) {
+        applyTimer_.stop();
+        ApplyChosenProfile();
+    }
     if (key == QLatin1String("device_add_btn")) {
         Add();
     } else if (key == QLatin1String("device_sub_btn")) {
@@ -289,9 +295,17 @@ void DeviceProfileUI::ApplyChosenProfile() {
     Log("select", result);
     Refill();
     ShowNotices();
-    if (!result) return;
+    if (!result) {
+        ShowFailure("profile_not_changed_text", result.reason);
+        return;
+    }
+    ApplyCurrentProfile();
+}
+
+void DeviceProfileUI::ApplyCurrentProfile() {
     if (device_ != nullptr) {
         const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
+        device_->Binding().SetCurrentProfileId(store_.CurrentProfileId());
         device_->LoadProfile();
         device_->RemapKeys();
         device_->RefreshPage();
@@ -300,6 +314,13 @@ void DeviceProfileUI::ApplyChosenProfile() {
         device_->WriteKeyAssignments(0);
     }
     emit ProfileApplied(store_.CurrentIndex());
+}
+
+void DeviceProfileUI::ShowFailure(const char* textKey, const std::string& reason) const {
+    // What did not happen in the user's language; why, as the store says it.
+    QString text = dui::LanguageResources::Instance().Text(QString::fromLatin1(textKey));
+    if (!reason.empty()) text += QLatin1Char('\n') + QString::fromStdString(reason);
+    if (messageBox_) messageBox_(text, 0, -1);
 }
 
 void DeviceProfileUI::WriteMacrosAndReport() {
@@ -311,7 +332,7 @@ void DeviceProfileUI::WriteMacrosAndReport() {
         std::vector<std::vector<MacroEvent>> events;
         if (const MacroListResult read = macros.ReadAllEvents(events); !read) {
             DebugLine("macros not sent: " + read.reason);
-            ShowText("The macros were not sent: " + read.reason);
+            ShowFailure("message_text_7", read.reason);
             return;
         }
     }
@@ -327,23 +348,47 @@ void DeviceProfileUI::WriteMacrosAndReport() {
 }
 
 void DeviceProfileUI::Add() {
-    Log("add", store_.AddProfile());
-    Refill();
+    const ProfileStoreResult added = store_.AddProfile();
+    Log("add", added);
     ShowNotices();
+    if (!added) {
+        Refill();
+        ShowFailure("profile_not_changed_text", added.reason);
+        return;
+    }
+    // The new profile is the stored selection: the window follows it and
+    // applies it as a choice in the combo box does.
+    const ProfileStoreResult selected = store_.SelectProfile(store_.ListSelection());
+    Log("select", selected);
+    Refill();
+    if (!selected) {
+        ShowFailure("profile_not_changed_text", selected.reason);
+        return;
+    }
+    ApplyCurrentProfile();
 }
 
 void DeviceProfileUI::Delete() {
     if (store_.Names().size() <= 1 || store_.CurrentIndex() < 0) return;
     if (Ask("message_text_4") != 1) return;
-    Log("delete", store_.DeleteProfile());
+    const ProfileStoreResult deleted = store_.DeleteProfile();
+    Log("delete", deleted);
     Refill();
     ShowNotices();
+    if (!deleted) {
+        ShowFailure("profile_not_changed_text", deleted.reason);
+        return;
+    }
+    // The neighbour the store selected is now the current profile.
+    ApplyCurrentProfile();
 }
 
 void DeviceProfileUI::Copy() {
-    Log("copy", store_.CopyProfile());
+    const ProfileStoreResult copied = store_.CopyProfile();
+    Log("copy", copied);
     Refill();
     ShowNotices();
+    if (!copied) ShowFailure("profile_not_changed_text", copied.reason);
 }
 
 void DeviceProfileUI::Import() {
@@ -351,16 +396,13 @@ void DeviceProfileUI::Import() {
     if (combo == nullptr || combo->currentIndex() < 0 || !openFile_) return;
     const QString path = openFile_();
     if (path.isEmpty()) return;
-    // Only a profile file (with a name and an id) is taken; anything else is
-    // ignored without a word.
-    const Json::Value value = ReadJson(LocalPath(path));
-    if (!value.isObject() || MemberOf(value, "profilename").isNull() || MemberOf(value, "profileUUID").isNull()) {
-        DebugLine("import: not a profile file: " + path.toStdString());
-        return;
-    }
-    Log("import", store_.ImportProfile(LocalPath(path)));
+    // Only a profile file (with a name and an id) is taken; the store says
+    // what is wrong with any other.
+    const ProfileStoreResult imported = store_.ImportProfile(LocalPath(path));
+    Log("import", imported);
     Refill();
     ShowNotices();
+    if (!imported) ShowFailure("profile_not_imported_text", imported.reason);
 }
 
 void DeviceProfileUI::Export() {
@@ -371,7 +413,7 @@ void DeviceProfileUI::Export() {
     const ProfileStoreResult exported = store_.ExportProfile(LocalPath(path));
     Log("export", exported);
     // A target that is no regular file, or a failed write, is said plainly.
-    if (!exported) ShowText(exported.reason);
+    if (!exported) ShowFailure("profile_not_exported_text", exported.reason);
 }
 
 void DeviceProfileUI::Reset() {
@@ -379,13 +421,11 @@ void DeviceProfileUI::Reset() {
     const ProfileStoreResult result = store_.ResetProfile();
     Log("reset", result);
     Refill();
-    if (!result || device_ == nullptr) return;
-    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
-    device_->LoadProfile();
-    device_->RefreshPage();
-    device_->WriteSettings(0, 0, 1, screen.width(), screen.height());
-    WriteMacrosAndReport();
-    device_->WriteKeyAssignments(0);
+    if (!result) {
+        ShowFailure("profile_not_changed_text", result.reason);
+        return;
+    }
+    ApplyCurrentProfile();
 }
 
 void DeviceProfileUI::RestoreDefaults() {
@@ -407,7 +447,7 @@ void DeviceProfileUI::Rename() {
         case RenameResult::kFailed:
         case RenameResult::kNameInvalid:
             DebugLine("profile rename: " + reason);
-            ShowText(reason);
+            ShowFailure("profile_not_changed_text", reason);
             Refill();
             break;
     }

@@ -93,7 +93,8 @@ public:
     void ReloadChangedFiles();
 
 signals:
-    // A chosen profile was selected in the store (and sent to the device).
+    // A profile became the current one (chosen, added, the neighbour of a
+    // deleted one, or reset) and was sent to the device.
     void ProfileApplied(int index);
     // Changes made by another program were taken in.
     void ExternalChangeLoaded();
@@ -107,6 +108,13 @@ private:
     int Ask(const char* textKey) const;
     void Tell(const char* textKey) const;
     void ApplyChosenProfile();
+    // The store's current profile goes to the device and the page: loaded,
+    // shown, and its settings, macros and keys written, as a choice in the
+    // combo box does.
+    void ApplyCurrentProfile();
+    // Says that an operation failed: the language text of `textKey`, then
+    // the reason.
+    void ShowFailure(const char* textKey, const std::string& reason) const;
     void WriteMacrosAndReport();
     // Shows (and logs) what the store noticed and repaired, once each.
     void ShowNotices();

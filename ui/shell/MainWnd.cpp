@@ -456,6 +456,11 @@ void MainWnd::OnClick(const dui::TNotifyUI& msg, QWidget* sender, const QString&
                 const QString panel = target.number == 0 ? QStringLiteral("keyboard") : QStringLiteral("mouse");
                 if (!QProcess::startDetached(QStringLiteral("gnome-control-center"), {panel})) {
                     DebugLine("no desktop settings program found");
+                    // Said in the window too: a click that does nothing
+                    // would look like a fault of this program.
+                    if (panelServices_.message) {
+                        panelServices_.message(QStringLiteral("system_settings_failed_text"), 1, -1);
+                    }
                 }
             }
             break;

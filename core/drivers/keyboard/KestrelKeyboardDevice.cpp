@@ -496,15 +496,7 @@ void KestrelKeyboardDevice::CustomPaint(int position) {
     if (record[light::info::kSelectItem] != light::kCustomEffect || position < 0 || position >= LedCount()) {
         return;
     }
-    const std::vector<uint32_t> colours = Lights().WithColours([&](std::vector<uint32_t>& leds) {
-        if (static_cast<size_t>(position) < leds.size()) {
-            uint32_t& led = leds[static_cast<size_t>(position)];
-            led = light::PackLed(light::FixedColour(record), light::LedBrightness(led));
-        }
-        return leds;
-    });
-    LedColoursChanged();
-    StoreAndSendCustomGroup(record[light::info::kCustomGroup], colours);
+    PaintCustomKeys({position}, light::FixedColour(record));
 }
 
 CustomPaintOutcome KestrelKeyboardDevice::StoreAndSendCustomGroup(int group, const std::vector<uint32_t>& colours) {
@@ -531,17 +523,33 @@ CustomPaintOutcome KestrelKeyboardDevice::PaintCustomKeys(const std::vector<int>
     for (int position : positions) {
         if (position < 0 || position >= leds) return CustomPaintOutcome::kNoSuchLight;
     }
-    const std::vector<uint32_t> colours = Lights().WithColours([&](std::vector<uint32_t>& buffer) {
+    const int group = record[light::info::kCustomGroup];
+    // The stored group is what changes: the keys shown carry the effect's
+    // brightness as their level, not the levels the group keeps, so only
+    // the painted keys take anything from them.
+    std::vector<uint32_t> stored(static_cast<size_t>(leds), 0);
+    bool storedRead = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(profileMutex_);
+        storedRead = profile_.ReadCustomGroup(static_cast<size_t>(group), stored.size(), stored);
+    }
+    const std::vector<uint32_t> shown = Lights().WithColours([&](std::vector<uint32_t>& buffer) {
         for (int position : positions) {
             if (static_cast<size_t>(position) >= buffer.size()) continue;
             uint32_t& led = buffer[static_cast<size_t>(position)];
-            const uint8_t level = light::LedBrightness(led);
-            led = colour ? light::PackLed(*colour, level != 0 ? level : 255) : light::PackLed({}, 0);
+            led = colour ? light::PackLed(*colour, light::LedBrightness(led)) : light::PackLed({}, 0);
         }
         return buffer;
     });
     LedColoursChanged();
-    return StoreAndSendCustomGroup(record[light::info::kCustomGroup], colours);
+    // Without a stored group (no profile loaded) the keys shown are all there is.
+    if (!storedRead) stored = shown;
+    for (int position : positions) {
+        uint32_t& led = stored[static_cast<size_t>(position)];
+        const uint8_t level = light::LedBrightness(led);
+        led = colour ? light::PackLed(*colour, level != 0 ? level : 255) : light::PackLed({}, 0);
+    }
+    return StoreAndSendCustomGroup(group, stored);
 }
 
 std::vector<uint32_t> KestrelKeyboardDevice::CustomGroupColours(int group) {

@@ -314,8 +314,7 @@ bool KeySetPanel::Handle(const PanelNotice& notice) {
             ShowAssignment(defaults_);
             EnableSaveButtons(true);
         } else if (Is(name, "key_butt_keycancel")) {
-            ShowAssignment(current_);
-            EnableSaveButtons(false);
+            RevertKey();
         } else if (Is(name, "key_butt_prosave")) {
             SaveToDevice();
         } else {
@@ -352,7 +351,19 @@ void KeySetPanel::OpenKey(int position) {
     position_ = position;
     current_ = keys[static_cast<std::size_t>(position)].current;
     defaults_ = keys[static_cast<std::size_t>(position)].defaults;
+    opened_ = current_;
     ShowAssignment(current_);
+}
+
+void KeySetPanel::RevertKey() {
+    if (position_ < 0) return;
+    // Every change was stored at once, so the revert is a store as well:
+    // the assignment the key had when it was opened goes back into the
+    // key, and the panel shows it.
+    ShowAssignment(opened_);
+    current_ = opened_;
+    StoreCurrent();
+    EnableSaveButtons(false);
 }
 
 KeySetFields KeySetPanel::ReadFields() const {
@@ -448,9 +459,15 @@ void KeySetPanel::ShowKeyLabel(const std::string& labelKey) {
 }
 
 void KeySetPanel::Store() {
+    if (Keyboard() == nullptr || position_ < 0) return;
+    current_ = BuildKeyAssignment(ReadFields(), current_, defaults_);
+    StoreCurrent();
+    EnableSaveButtons(true);
+}
+
+void KeySetPanel::StoreCurrent() {
     KestrelKeyboardDevice* keyboard = Keyboard();
     if (keyboard == nullptr || position_ < 0) return;
-    current_ = BuildKeyAssignment(ReadFields(), current_, defaults_);
     // The keyboard gets the key at once as well. Its result is not shown
     // here: when that write fails the change is still in the profile, and
     // "key_butt_prosave" writes it again and says whether it got there.
@@ -460,7 +477,6 @@ void KeySetPanel::Store() {
                       keys[static_cast<std::size_t>(position_)].current.Bytes() == current_.Bytes();
     // A change that is not in the profile file is lost with the next load.
     if (!kept || !keyboard->LastSaveSucceeded()) ShowMessage("keyset_store_failed_text");
-    EnableSaveButtons(true);
 }
 
 bool KeySetPanel::SaveToDevice() {
@@ -485,8 +501,9 @@ bool KeySetPanel::SaveToDevice() {
         ok = false;
     }
     // The buttons stay enabled while something is not on the device, so the
-    // user can try again.
+    // user can try again. What was saved is what Cancel returns to.
     EnableSaveButtons(!ok);
+    if (ok) opened_ = current_;
     return ok;
 }
 

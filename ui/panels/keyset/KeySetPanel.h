@@ -3,7 +3,8 @@
 //
 // Every change is stored into the key at once (profile and keyboard); the
 // save buttons then stay enabled until "key_butt_prosave" wrote the macros
-// and the key assignments to the device and saved the profile.
+// and the key assignments to the device and saved the profile, or Cancel
+// stored the key's assignment back as it was when it was opened.
 #pragma once
 
 #include <QPointer>
@@ -77,6 +78,11 @@ private:
     void ShowKeyLabel(const std::string& labelKey);
     // Builds the assignment from the controls and stores it into the key.
     void Store();
+    // Stores the current slot into the key (profile and keyboard).
+    void StoreCurrent();
+    // Cancel: the key gets back the assignment it had when it was opened
+    // (or last written by "key_butt_prosave"), stored as every change is.
+    void RevertKey();
 
     void StartCapture();
     void StopCapture();
@@ -118,6 +124,7 @@ private:
     int position_ = -1;
     AssignmentSlot current_;
     AssignmentSlot defaults_;
+    AssignmentSlot opened_;    // what Cancel stores back
     std::string keyLabelKey_;  // the label key the key edit shows
 
     IInputSource* captureSource_ = nullptr;
