@@ -27,7 +27,11 @@ constexpr std::array<const char*, 8> kTabNames = {
     "cursor_Op_tab", "6533_voice_Op_tab", "magic_Op_tab", "Virtual7.1_Op_tab",
 };
 
-const QString kProfileFilter = QStringLiteral("Profile Files (*.json *.Json *.JSON)");
+// The file dialogs' filter, named in the window's language.
+QString ProfileFileFilter() {
+    return dui::LanguageResources::Instance().Text(QStringLiteral("profile_file_filter_text")) +
+           QStringLiteral(" (*.json *.Json *.JSON)");
+}
 
 std::filesystem::path LocalPath(const QString& path) {
     return std::filesystem::path(path.toStdU16String());
@@ -63,10 +67,10 @@ DeviceProfileUI::DeviceProfileUI(QWidget* panel, ProfileStoreSetup setup, QObjec
     // it was made for, whichever device is shown when the timer fires.
     connect(&applyTimer_, &QTimer::timeout, this, &DeviceProfileUI::ApplyChosenProfile);
     openFile_ = [this] {
-        return QFileDialog::getOpenFileName(panel_ ? panel_->window() : nullptr, QString(), QString(), kProfileFilter);
+        return QFileDialog::getOpenFileName(panel_ ? panel_->window() : nullptr, QString(), QString(), ProfileFileFilter());
     };
     saveFile_ = [this] {
-        return QFileDialog::getSaveFileName(panel_ ? panel_->window() : nullptr, QString(), QString(), kProfileFilter);
+        return QFileDialog::getSaveFileName(panel_ ? panel_->window() : nullptr, QString(), QString(), ProfileFileFilter());
     };
 }
 
