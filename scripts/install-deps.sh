@@ -16,6 +16,9 @@ packages=(
   clang libclang-rt-dev
   # The style check (scripts/lint.sh).
   clang-format clang-tidy
+  # The journey tests: the real window under an X server and window manager
+  # of their own, driven with real input.
+  xvfb openbox xdotool
 )
 if [ "${1:-}" = "--list" ]; then
   printf '%s\n' "${packages[@]}"
