@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QSlider>
 #include <QTest>
+#include <QApplication>
 #include <QTextEdit>
 
 #include "KeyboardPageHarness.h"
@@ -99,6 +100,28 @@ TEST(KeyboardSettingsPanelTest, ASwitchTheKeyboardRefusesIsTold) {
     harness.OpenTab("system_Op_tab");
     harness.Click("6flag_option");
     EXPECT_EQ(told, QStringList{QStringLiteral("setting_not_written_text")});
+}
+
+// The field for trying the repeat takes typed keys, but Tab and Shift+Tab
+// move the focus on, as everywhere else.
+TEST(KeyboardSettingsPanelTest, TabLeavesTheRepeatTryField) {
+    testing::KeyboardPageHarness harness;
+    ASSERT_TRUE(harness.Start());
+    harness.OpenTab("system_Op_tab");
+    harness.Window().activateWindow();
+    QApplication::setActiveWindow(&harness.Window());
+    auto* field = harness.Control<QTextEdit>("repeat_input_richedit");
+    ASSERT_NE(field, nullptr);
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Tab, Qt::KeyboardModifiers()},
+                                         {Qt::Key_Backtab, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+        field->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([field] { return field->hasFocus(); }));
+        QTest::keyClicks(field, QStringLiteral("aa"));
+        QTest::keyClick(field, key, modifiers);
+        EXPECT_FALSE(field->hasFocus()) << (key == Qt::Key_Tab ? "Tab" : "Shift+Tab");
+        EXPECT_EQ(field->toPlainText(), QStringLiteral("aa"));
+        harness.Click("reset_repeat_btn");
+    }
 }
 
 }  // namespace
