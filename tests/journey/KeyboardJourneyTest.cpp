@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QImage>
+#include <cstdio>
 
 #include "RealWindow.h"
 
@@ -76,6 +78,32 @@ TEST(KeyboardJourney, TheKeysShowTheChosenSteadyRedWithoutThePointerOnThem) {
     if (!red) window.Grab(QStringLiteral("device_key_light")).save(QStringLiteral("journey-not-red.png"));
     EXPECT_TRUE(red) << "not red: " << dark.join(QStringLiteral(", ")).toStdString()
                      << " (the picture is in journey-not-red.png)";
+}
+
+// Here the desktop has no tray (openbox alone): the window's close button
+// ends the program, as the tray's Exit does, and promptly. So does SIGTERM.
+TEST(KeyboardJourney, WithoutATrayTheCloseButtonEndsTheProgramPromptly) {
+    constexpr std::chrono::milliseconds kPrompt(1000);
+    RealWindow window;
+    ASSERT_TRUE(window.Start());
+    const QRect close = window.AwaitUsable(QStringLiteral("closebtn"));
+    ASSERT_FALSE(close.isEmpty());
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(window.ClickAt(close.center()));
+    ASSERT_GE(window.AwaitEnd().count(), 0) << "the program did not end; it said:\n" << window.Output().toStdString();
+    const std::chrono::milliseconds took(clock.elapsed());
+    EXPECT_LT(took, kPrompt);
+    EXPECT_EQ(window.Process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(window.Process().exitCode(), 0);
+    std::printf("closing ended the program in %lld ms\n", static_cast<long long>(took.count()));
+
+    RealWindow again;
+    ASSERT_TRUE(again.Start());
+    const std::chrono::milliseconds terminated = again.Terminate();
+    ASSERT_GE(terminated.count(), 0);
+    EXPECT_LT(terminated, kPrompt);
+    std::printf("SIGTERM ended the program in %lld ms\n", static_cast<long long>(terminated.count()));
 }
 
 }  // namespace

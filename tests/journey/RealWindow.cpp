@@ -37,10 +37,9 @@ QImage XServer::Grab(const QRect& area) {
     xcb_connection_t* connection = XServerEnvironment::Instance().connection;
     if (connection == nullptr || area.isEmpty()) return {};
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    const xcb_get_image_cookie_t cookie =
-        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, static_cast<int16_t>(area.x()),
-                      static_cast<int16_t>(area.y()), static_cast<uint16_t>(area.width()),
-                      static_cast<uint16_t>(area.height()), ~0U);
+    const xcb_get_image_cookie_t cookie = xcb_get_image(
+        connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, static_cast<int16_t>(area.x()),
+        static_cast<int16_t>(area.y()), static_cast<uint16_t>(area.width()), static_cast<uint16_t>(area.height()), ~0U);
     xcb_get_image_reply_t* reply = xcb_get_image_reply(connection, cookie, nullptr);
     if (reply == nullptr) return {};
     QImage image;
@@ -81,8 +80,8 @@ RealWindow::~RealWindow() {
     if (auto parked = ParkPointer(); !parked) return parked;
     const QString root = scratch_.path();
     QDir(root).mkpath(QStringLiteral("runtime"));
-    QFile::setPermissions(root + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                                  QFileDevice::ExeOwner);
+    QFile::setPermissions(root + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QProcessEnvironment env = DisplayEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
@@ -240,8 +239,8 @@ QString RealWindow::FocusName() {
 }
 
 ::testing::AssertionResult RealWindow::ParkPointer() {
-    if (!XServer::XDoTool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("0"),
-                           QStringLiteral("0")})) {
+    if (!XServer::XDoTool(
+            {QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("0"), QStringLiteral("0")})) {
         return ::testing::AssertionFailure() << "xdotool could not move the pointer";
     }
     return ::testing::AssertionSuccess();
@@ -275,6 +274,15 @@ std::chrono::milliseconds RealWindow::Terminate() {
     took.start();
     ::kill(static_cast<pid_t>(program_.processId()), SIGTERM);
     if (!program_.waitForFinished(10000)) return std::chrono::milliseconds(-1);
+    return std::chrono::milliseconds(took.elapsed());
+}
+
+std::chrono::milliseconds RealWindow::AwaitEnd(std::chrono::milliseconds within) {
+    QElapsedTimer took;
+    took.start();
+    if (program_.state() != QProcess::NotRunning && !program_.waitForFinished(static_cast<int>(within.count()))) {
+        return std::chrono::milliseconds(-1);
+    }
     return std::chrono::milliseconds(took.elapsed());
 }
 

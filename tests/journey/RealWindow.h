@@ -100,6 +100,9 @@ public:
     // Asks the program to end with SIGTERM and waits (bounded) until it has;
     // how long it took, or -1 ms when it did not end.
     std::chrono::milliseconds Terminate();
+    // Waits (bounded) until the program has ended by itself; how long that
+    // took from the call, or -1 ms when it did not end.
+    std::chrono::milliseconds AwaitEnd(std::chrono::milliseconds within = std::chrono::seconds(10));
     // The program's output so far (debug lines on stderr), for messages.
     QString Output();
     QProcess& Process() { return program_; }

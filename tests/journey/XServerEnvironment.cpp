@@ -45,12 +45,12 @@ bool XServerEnvironment::StartServer() {
     // Xvfb picks a free display and writes its number to standard output.
     server_ = std::make_unique<QProcess>();
     server_->setProcessChannelMode(QProcess::SeparateChannels);
-    server_->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                            QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                                            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    server_->start(QStringLiteral("Xvfb"),
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                    QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     if (!server_->waitForStarted(kStartMs)) {
-        error = QStringLiteral("Xvfb cannot be started (install xvfb: scripts/install-deps.sh): ") +
-                server_->errorString();
+        error =
+            QStringLiteral("Xvfb cannot be started (install xvfb: scripts/install-deps.sh): ") + server_->errorString();
         return false;
     }
     QByteArray number;

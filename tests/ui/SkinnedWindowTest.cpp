@@ -26,12 +26,12 @@ class SkinnedWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         qApp->setStyleSheet(dui::LoadSkinStyleSheet(QStringLiteral(IVRA_SOURCE_DIR "/skin")));
-        harness.Window().SetStartLanguage(kEnglish);  // the longer texts
-        ASSERT_TRUE(harness.Start());
+        harness_.Window().SetStartLanguage(kEnglish);  // the longer texts
+        ASSERT_TRUE(harness_.Start());
     }
     void TearDown() override { qApp->setStyleSheet(QString()); }
 
-    testing::KeyboardPageHarness harness;
+    testing::KeyboardPageHarness harness_;
 };
 
 double Luminance(const QColor& colour) {
@@ -61,8 +61,8 @@ QColor Background(const QImage& image) {
 // The effect list and the tray menu show their text on a background it
 // stands out from (the skin's light text on Qt's white did not).
 TEST_F(SkinnedWindowTest, PopupsAreReadable) {
-    harness.OpenTab("deng_Op_tab");
-    auto* combo = harness.Control<QComboBox>("light_combo_modeSelect");
+    harness_.OpenTab("deng_Op_tab");
+    auto* combo = harness_.Control<QComboBox>("light_combo_modeSelect");
     ASSERT_NE(combo, nullptr);
     combo->showPopup();
     QWidget* list = combo->view()->window();
@@ -73,7 +73,7 @@ TEST_F(SkinnedWindowTest, PopupsAreReadable) {
         << listText.name().toStdString() << " on " << listBackground.name().toStdString();
     combo->hidePopup();
 
-    QMenu* menu = harness.Window().TrayMenu();
+    QMenu* menu = harness_.Window().TrayMenu();
     ASSERT_NE(menu, nullptr);
     menu->popup(QPoint(0, 0));
     ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }));
@@ -88,7 +88,7 @@ TEST_F(SkinnedWindowTest, PopupsAreReadable) {
 // numpad key, "PgUp" and "PgDn" clear of the cap's edge).
 TEST_F(SkinnedWindowTest, KeyLegendsFitTheirCaps) {
     QStringList clipped;
-    for (auto* key : harness.Page()->findChildren<controls::DeviceKeyButtonUI*>()) {
+    for (auto* key : harness_.Page()->findChildren<controls::DeviceKeyButtonUI*>()) {
         if (key->isHidden() || key->text().isEmpty()) continue;
         const QRect area = key->LegendArea();
         const QRectF needed = QFontMetricsF(key->LegendFont())
@@ -105,10 +105,10 @@ TEST_F(SkinnedWindowTest, KeyLegendsFitTheirCaps) {
 // The window is 1000 pixels wide and stays so whatever effect is chosen
 // (the custom effect's controls once widened it).
 TEST_F(SkinnedWindowTest, TheWindowKeepsItsWidthForEveryEffect) {
-    harness.OpenTab("deng_Op_tab");
-    auto* combo = harness.Control<QComboBox>("light_combo_modeSelect");
+    harness_.OpenTab("deng_Op_tab");
+    auto* combo = harness_.Control<QComboBox>("light_combo_modeSelect");
     ASSERT_NE(combo, nullptr);
-    const int width = harness.Window().width();
+    const int width = harness_.Window().width();
     EXPECT_EQ(width, 1000);
     for (int effect = 0; effect < combo->count(); ++effect) {
         auto* view = qobject_cast<QListView*>(combo->view());
@@ -118,7 +118,7 @@ TEST_F(SkinnedWindowTest, TheWindowKeepsItsWidthForEveryEffect) {
         // A layout that outgrows the window widens it when Qt next lays out.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QTest::qWait(20);
-        EXPECT_EQ(harness.Window().width(), width) << combo->itemText(effect).toStdString();
+        EXPECT_EQ(harness_.Window().width(), width) << combo->itemText(effect).toStdString();
     }
 }
 
