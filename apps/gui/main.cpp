@@ -31,6 +31,7 @@
 #include "dui/SkinStyle.h"
 #include "SimHidBackend.h"
 #include "SimulateOption.h"
+#include "TerminationWatch.h"
 #include "TestProbe.h"
 
 namespace {
@@ -213,6 +214,8 @@ int main(int argc, char** argv) {
             window.ExitProgram();
         });
     }
+    // The session ending (SIGTERM) or Ctrl+C ends the program as Exit does.
+    ivra::gui::TerminationWatch termination([&window] { window.ExitProgram(); });
     std::unique_ptr<ivra::gui::TestProbe> probe;
     if (parser.isSet(testProbe)) probe = std::make_unique<ivra::gui::TestProbe>();
     return app.exec();

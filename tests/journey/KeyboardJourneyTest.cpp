@@ -81,7 +81,8 @@ TEST(KeyboardJourney, TheKeysShowTheChosenSteadyRedWithoutThePointerOnThem) {
 }
 
 // Here the desktop has no tray (openbox alone): the window's close button
-// ends the program, as the tray's Exit does, and promptly. So does SIGTERM.
+// ends the program, as the tray's Exit does, and promptly. SIGTERM ends it
+// the same way.
 TEST(KeyboardJourney, WithoutATrayTheCloseButtonEndsTheProgramPromptly) {
     constexpr std::chrono::milliseconds kPrompt(1000);
     RealWindow window;
@@ -103,6 +104,9 @@ TEST(KeyboardJourney, WithoutATrayTheCloseButtonEndsTheProgramPromptly) {
     const std::chrono::milliseconds terminated = again.Terminate();
     ASSERT_GE(terminated.count(), 0);
     EXPECT_LT(terminated, kPrompt);
+    // It ended through its own exit, not killed by the signal.
+    EXPECT_EQ(again.Process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(again.Process().exitCode(), 0);
     std::printf("SIGTERM ended the program in %lld ms\n", static_cast<long long>(terminated.count()));
 }
 
