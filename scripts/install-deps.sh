@@ -21,8 +21,10 @@ packages=(
   # one 5 MB font covering Simplified and Traditional Chinese; Noto CJK would
   # be 90 MB for the same texts.
   qt6-translations-l10n fonts-wqy-microhei
-  # A private X server for the X11 input source's test.
-  xvfb
+  # A private X server for the X11 input source's test, and for the journey
+  # tests the real window under a window manager of its own, driven with real
+  # input.
+  xvfb openbox xdotool
 )
 if [ "${1:-}" = "--list" ]; then
   printf '%s\n' "${packages[@]}"

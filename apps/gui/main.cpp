@@ -31,6 +31,8 @@
 #include "dui/SkinStyle.h"
 #include "SimHidBackend.h"
 #include "SimulateOption.h"
+#include "TerminationWatch.h"
+#include "TestProbe.h"
 
 namespace {
 
@@ -90,7 +92,12 @@ int main(int argc, char** argv) {
                                  QStringLiteral("With --screenshot: open the tab lighting, keys (with a key "
                                                 "chosen), macros or settings of the shown device first."),
                                  QStringLiteral("name"));
+    // For tests that drive the real window: where the controls are on screen.
+    const QCommandLineOption testProbe(QStringLiteral("test-probe"),
+                                       QStringLiteral("Answer requests for the controls' places on standard input "
+                                                      "(for tests)."));
     parser.addOption(simulate);
+    parser.addOption(testProbe);
     parser.addOption(debug);
     parser.addOption(screenshot);
     parser.addOption(tab);
@@ -207,5 +214,9 @@ int main(int argc, char** argv) {
             window.ExitProgram();
         });
     }
+    // The session ending (SIGTERM) or Ctrl+C ends the program as Exit does.
+    ivra::gui::TerminationWatch termination([&window] { window.ExitProgram(); });
+    std::unique_ptr<ivra::gui::TestProbe> probe;
+    if (parser.isSet(testProbe)) probe = std::make_unique<ivra::gui::TestProbe>();
     return app.exec();
 }

@@ -2,6 +2,8 @@
 
 #include <QAccessible>
 #include <QAccessibleInterface>
+#include <QLineEdit>
+#include <QMenu>
 #include <QColor>
 #include <QApplication>
 #include <QSet>
@@ -129,6 +131,69 @@ TEST(AccessibilityTest, TheKeyPictureIsOneFocusStopWalkedWithTheArrows) {
 
     QTest::keyClick(below, Qt::Key_Tab);
     EXPECT_EQ(qobject_cast<controls::DeviceKeyButtonUI*>(QApplication::focusWidget()), nullptr);
+}
+
+// The tray menu is a window of its own: it has a name and its items say
+// what they do and can be pressed; the light-control item says whether it
+// is on.
+TEST(AccessibilityMenusTest, TheTrayMenuAndItsItemsAreNamed) {
+    testing::KeyboardPageHarness harness;
+    ASSERT_TRUE(harness.Start());
+    QMenu* menu = harness.Window().TrayMenu();
+    ASSERT_NE(menu, nullptr);
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(menu);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->role(), QAccessible::PopupMenu);
+    EXPECT_FALSE(node->text(QAccessible::Name).trimmed().isEmpty());
+    ASSERT_EQ(node->childCount(), menu->actions().size());
+    for (int i = 0; i < node->childCount(); ++i) {
+        QAccessibleInterface* item = node->child(i);
+        QAction* action = menu->actions().at(i);
+        EXPECT_EQ(item->text(QAccessible::Name), action->text()) << action->objectName().toStdString();
+        ASSERT_NE(item->actionInterface(), nullptr);
+        EXPECT_TRUE(item->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        if (action->objectName() == QLatin1String("control_light")) {
+            EXPECT_TRUE(item->state().checkable);
+            EXPECT_EQ(item->state().checked, harness.Window().LightControl());
+        }
+    }
+}
+
+// A key button can be pressed by assistive tools as a click presses it.
+TEST(AccessibilityActionsTest, AKeyButtonOffersPressAndPicksTheKey) {
+    testing::KeyboardPageHarness harness;
+    ASSERT_TRUE(harness.Start());
+    harness.OpenTab("key_Op_tab");
+    auto* key = harness.Control<controls::DeviceKeyButtonUI>("key_2");
+    ASSERT_NE(key, nullptr);
+    QAccessibleActionInterface* actions = QAccessible::queryAccessibleInterface(key)->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    EXPECT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    EXPECT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::setFocusAction()));
+    QSignalSpy clicked(key, &QAbstractButton::clicked);
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(clicked.size(), 1);
+}
+
+// A colour swatch's "Toggle" and "Press" choose its colour, as a click does.
+TEST(AccessibilityActionsTest, AColourSwatchsToggleChoosesItsColour) {
+    testing::KeyboardPageHarness harness;
+    ASSERT_TRUE(harness.Start());
+    harness.OpenTab("deng_Op_tab");
+    for (const auto& [swatch, action] : {std::pair{"color_option_3", QAccessibleActionInterface::toggleAction()},
+                                         {"color_option_5", QAccessibleActionInterface::pressAction()}}) {
+        auto* button = harness.Control<QAbstractButton>(swatch);
+        ASSERT_NE(button, nullptr) << swatch;
+        const QColor colour(button->property("bkcolor").toString());
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(button);
+        ASSERT_NE(node->actionInterface(), nullptr) << swatch;
+        ASSERT_TRUE(node->actionInterface()->actionNames().contains(action)) << swatch;
+        node->actionInterface()->doAction(action);
+        EXPECT_EQ(harness.Control<QLineEdit>("deng_edit_R")->text(), QString::number(colour.red())) << swatch;
+        EXPECT_EQ(harness.Control<QLineEdit>("deng_edit_G")->text(), QString::number(colour.green())) << swatch;
+        EXPECT_EQ(harness.Control<QLineEdit>("deng_edit_B")->text(), QString::number(colour.blue())) << swatch;
+        EXPECT_TRUE(node->state().checkable) << swatch;
+    }
 }
 
 }  // namespace

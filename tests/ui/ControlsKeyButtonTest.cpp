@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QScreen>
 #include <QTest>
 
 #include "QtPrinters.h"
@@ -154,6 +155,44 @@ TEST(KeyButtonInWindow, ThePanelDrawsItsKeysWithTheirLightAndMarks) {
     window.GetPaintManager().Find<DeviceKeyButtonUI>("key_0")->setDown(true);
     QTRY_VERIFY(select->PaintCount() > paints);
     EXPECT_NE(panel->grab().toImage().pixelColor(40, 40), lit);
+}
+
+// What the window shows (its backing store, as the screen gets it), not a
+// fresh rendering: a light set after the picture was drawn reaches it at
+// once, with no pointer over the key, also where the panel's opaque surface
+// lies under the keys.
+TEST(KeyButtonInWindow, ALightChangeReachesTheShownWindow) {
+    SkinTestWindow window;
+    ASSERT_TRUE(window.Create(IVRA_UI_TEST_DATA_DIR, "select_panel.ui"));
+    auto* panel = window.GetPaintManager().Find<controls::SelectPanelUI>("device_key_light");
+    ASSERT_NE(panel, nullptr);
+    panel->setProperty("bkcolor", "#FF101010");  // opaque: the surface takes the paints
+    auto* key = window.GetPaintManager().Find<DeviceKeyButtonUI>("key_0");
+    key->setProperty("bkcolor", "#FF202020");
+    key->SetLightImage("keycap");
+    key->SetLight(true, Qt::blue, 255);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(panel->PaintSurface()->isVisible());
+    const QPoint centre = key->mapTo(&window, key->rect().center());
+    const auto shown = [&] { return window.screen()->grabWindow(window.winId()).toImage().pixelColor(centre); };
+    QTRY_VERIFY(Near(shown(), Qt::blue));
+
+    // The next paint shows it (a second is plenty; a frame is 16 ms).
+    constexpr int kPaintedWithinMs = 1000;
+    for (const QColor colour : {QColor(Qt::red), QColor(Qt::green)}) {
+        key->SetLight(true, colour, 255);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Near(shown(), colour); }, kPaintedWithinMs))
+            << "shown " << shown().name().toStdString() << " for " << colour.name().toStdString();
+    }
+    key->SetKeyInfo("A", "B", false);
+    key->SetKeySetImage("mark");
+    const QPoint corner = key->mapTo(&window, QPoint(key->width() - 5, 4));
+    const QColor mark(0xFF, 0xB0, 0x3A);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return Near(window.screen()->grabWindow(window.winId()).toImage().pixelColor(corner), mark); },
+        kPaintedWithinMs))
+        << "the key-setting mark";
 }
 
 }  // namespace

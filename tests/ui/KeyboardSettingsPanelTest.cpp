@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -119,6 +120,28 @@ TEST(KeyboardSettingsPanelTest, AMissingDesktopSettingsProgramIsTold) {
     harness.Click("windowdeviceset_0");
     qputenv("PATH", path);
     EXPECT_EQ(told, QStringList{QStringLiteral("system_settings_failed_text")});
+}
+
+// The field for trying the repeat takes typed keys, but Tab and Shift+Tab
+// move the focus on, as everywhere else.
+TEST(KeyboardSettingsPanelTest, TabLeavesTheRepeatTryField) {
+    testing::KeyboardPageHarness harness;
+    ASSERT_TRUE(harness.Start());
+    harness.OpenTab("system_Op_tab");
+    harness.Window().activateWindow();
+    QApplication::setActiveWindow(&harness.Window());
+    auto* field = harness.Control<QTextEdit>("repeat_input_richedit");
+    ASSERT_NE(field, nullptr);
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Tab, Qt::KeyboardModifiers()},
+                                         {Qt::Key_Backtab, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+        field->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([field] { return field->hasFocus(); }));
+        QTest::keyClicks(field, QStringLiteral("aa"));
+        QTest::keyClick(field, key, modifiers);
+        EXPECT_FALSE(field->hasFocus()) << (key == Qt::Key_Tab ? "Tab" : "Shift+Tab");
+        EXPECT_EQ(field->toPlainText(), QStringLiteral("aa"));
+        harness.Click("reset_repeat_btn");
+    }
 }
 
 }  // namespace

@@ -241,6 +241,26 @@ TEST_F(LightPanelTest, SlidersAndMulticolourWriteTheRecord) {
 // Effect 9 on a keyboard takes the colour away and names the direction pair
 // inside out / outside in; the same-mode button is offered only by the
 // effects that allow it, and only while the panel may show it.
+// Return in a colour edit applies its value as leaving the edit does; the
+// focus stays in the edit, and leaving it afterwards writes nothing again.
+TEST_F(LightPanelTest, ReturnInAColourEditAppliesItsValue) {
+    for (const char* name : {"deng_edit_R", "deng_edit_G", "deng_edit_B"}) {
+        auto* edit = harness.Control<QLineEdit>(name);
+        ASSERT_NE(edit, nullptr) << name;
+        QTest::mouseClick(edit, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->hasFocus(); })) << name;
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("77"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_TRUE(edit->hasFocus()) << name;
+    }
+    EXPECT_EQ(RecordColour(), (Colour{77, 77, 77}));
+    const std::vector<uint8_t> written = Written();
+    ASSERT_GE(written.size(), 9u);
+    EXPECT_EQ((Colour{written[6], written[7], written[8]}), (Colour{77, 77, 77}));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(", ").toStdString();
+}
+
 TEST_F(LightPanelTest, DiagonalRainbowDisablesColoursAndRenamesTheDirections) {
     const dui::LanguageResources& texts = dui::LanguageResources::Instance();
     PickEffectByKeys(9);

@@ -5,6 +5,8 @@
 #include <linux/input-event-codes.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -488,6 +490,27 @@ TEST_F(MacroPanelTest, RenameRefusesATakenNameAndNoSourceMeansNoRecording) {
     EXPECT_TRUE(harness_.Control("macro_name_tab")->isEnabled());
     const QString state = harness_.Control<QLabel>("macro_record_source_label")->text();
     EXPECT_TRUE(state.contains(QStringLiteral("the script is switched off"))) << state.toStdString();
+}
+
+// Assistive tools walk the event list by its rows: each row says its event
+// and delay, and says the new delay once it is edited.
+TEST_F(MacroPanelTest, TheEventListsRowsSayTheirEvents) {
+    ShowMacroWith({Key(kUsageA, true, 30), Key(kUsageA, false, 40)});
+    QListWidget* list = List("macro_action_list");
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(list);
+    ASSERT_NE(node, nullptr);
+    QAccessibleTableInterface* table = node->tableInterface();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        QAccessibleInterface* cell = table->cellAt(row, 0);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->text(QAccessible::Name), Row(row)->accessibleName()) << row;
+        EXPECT_FALSE(cell->text(QAccessible::Name).isEmpty()) << row;
+    }
+    Row(1)->SetDelay(75);
+    EXPECT_TRUE(table->cellAt(1, 0)->text(QAccessible::Name).contains(QStringLiteral("75")))
+        << table->cellAt(1, 0)->text(QAccessible::Name).toStdString();
 }
 
 }  // namespace

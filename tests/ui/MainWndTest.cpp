@@ -95,13 +95,28 @@ TEST_F(MainWndTest, ShowsTheSimulatedKeyboardArriving) {
     QTRY_VERIFY(Control("No_device_Link")->isVisible());
 }
 
-TEST_F(MainWndTest, CloseButtonKeepsTheProgramRunning) {
-    QTRY_VERIFY(window.isVisible());
-    QTest::mouseClick(qobject_cast<QAbstractButton*>(Control("closebtn")), Qt::LeftButton);
-    // Without a tray (as here) the window is minimised, never hidden.
-    EXPECT_TRUE(window.isMinimized() || !window.isVisible());
-    window.PostMessage(message::kInstance, 0, 1);
-    QTRY_VERIFY(window.isVisible() && !window.isMinimized());
+// Without a tray (as here) a hidden or minimised window could not be brought
+// back, and nothing in it quits: the close button and the window manager's
+// close end the program as the tray's Exit does (the devices are closed).
+TEST_F(MainWndTest, WithoutATrayClosingTheWindowEndsTheProgram) {
+    for (const bool button : {true, false}) {
+        sim::SimHidBackend ownBackend;
+        ownBackend.SetInstantTimeouts(true);
+        MainWnd own(ownBackend, DeviceCatalogue::Shipped());
+        QString error;
+        ASSERT_TRUE(own.Create(IVRA_UI_TEST_DATA_DIR, QStringLiteral("main.ui"), &error)) << error.toStdString();
+        QTRY_VERIFY(own.isVisible() && own.Model() != nullptr);
+        if (button) {
+            QTest::mouseClick(
+                qobject_cast<QAbstractButton*>(own.GetPaintManager().FindControl(QStringLiteral("closebtn"))),
+                Qt::LeftButton);
+        } else {
+            own.close();
+        }
+        EXPECT_FALSE(own.isVisible()) << (button ? "close button" : "window manager");
+        EXPECT_FALSE(own.isMinimized()) << (button ? "close button" : "window manager");
+        EXPECT_EQ(own.Model(), nullptr) << (button ? "close button" : "window manager");
+    }
 }
 
 TEST_F(MainWndTest, LightControlFollowsTheToggleAndOtherPrograms) {

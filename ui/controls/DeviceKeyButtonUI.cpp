@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 
 #include <QDynamicPropertyChangeEvent>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -80,7 +81,7 @@ void DeviceKeyButtonUI::Repaint() {
     // of the button, for hover or press, reach the panel as well, since the
     // button is not opaque.)
     if (SelectPanelUI* panel = Panel(); panel != nullptr && isVisible()) {
-        panel->update(geometry());
+        panel->UpdateArea(geometry());
     } else {
         update();
     }
@@ -204,6 +205,35 @@ void DeviceKeyButtonUI::PaintLight(QPainter& painter, const QRectF& cap, qreal r
     painter.drawRoundedRect(inner, qMax<qreal>(1.0, radius - 1), qMax<qreal>(1.0, radius - 1));
 }
 
+QRect DeviceKeyButtonUI::LegendArea() const {
+    // Clear of the cap's rounded edge on every side.
+    return CapRect().adjusted(2.5, 1.5, -2.5, -1.5).toAlignedRect().adjusted(1, 1, -1, -1);
+}
+
+QFont DeviceKeyButtonUI::LegendFont() const {
+    return FitLegendFont(font(), text(), LegendArea());
+}
+
+QFont DeviceKeyButtonUI::FitLegendFont(const QFont& font, const QString& text, const QRect& area) {
+    // A legend that does not fit its cap ("Enter" on a narrow key) is drawn
+    // smaller, down to a size still readable, rather than clipped.
+    constexpr qreal kSmallest = 6.0;
+    QFont fitted = font;
+    const bool pixels = fitted.pixelSize() > 0;
+    qreal size = pixels ? fitted.pixelSize() : fitted.pointSizeF();
+    while (true) {
+        const QRectF needed = QFontMetricsF(fitted).boundingRect(QRectF(area), kLegendFlags, text);
+        if ((needed.width() <= area.width() && needed.height() <= area.height()) || size <= kSmallest) break;
+        size = qMax(kSmallest, size - (pixels ? 1.0 : 0.5));
+        if (pixels) {
+            fitted.setPixelSize(qRound(size));
+        } else {
+            fitted.setPointSizeF(size);
+        }
+    }
+    return fitted;
+}
+
 QRectF DeviceKeyButtonUI::CapRect() const {
     return QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
 }
@@ -273,9 +303,9 @@ void DeviceKeyButtonUI::BuildLayers(const LayerKey& key) {
     }
     if (!key.text.isEmpty()) {
         // A soft shadow keeps the legend readable over a brightly lit cap.
-        const QRect area = rect().adjusted(2, 1, -2, -1);
-        const int flags = Qt::AlignCenter | Qt::TextWordWrap;
-        painter.setFont(key.font);
+        const QRect area = LegendArea();
+        const int flags = kLegendFlags;
+        painter.setFont(FitLegendFont(key.font, key.text, area));
         painter.setPen(QColor(0, 0, 0, 150));
         painter.drawText(area.translated(0, 1), flags, key.text);
         painter.setPen(textColour_.isValid() ? textColour_ : (key.enabled ? kLegend : kLegendDisabled));

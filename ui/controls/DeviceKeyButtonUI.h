@@ -78,6 +78,13 @@ public:
     // Brings the cached layers up to date for this device pixel ratio.
     void PrepareLayers(qreal ratio);
 
+    // Where the legend is drawn (inside the cap, clear of its edges), and
+    // the font it is drawn in: the button's font, made smaller where the
+    // legend would not fit the area.
+    QRect LegendArea() const;
+    QFont LegendFont() const;
+    static constexpr int kLegendFlags = Qt::AlignCenter | Qt::TextWordWrap;
+
     // Whether the cached cap holds the panel's backdrop behind the whole
     // button, so that the panel need not draw its backdrop there.
     bool CoversBackdrop() const { return coversBackdrop_; }
@@ -124,6 +131,7 @@ private:
     void ReadSkinColours();
     void BuildLayers(const LayerKey& key);
     void PaintLight(class QPainter& painter, const QRectF& cap, qreal radius) const;
+    static QFont FitLegendFont(const QFont& font, const QString& text, const QRect& area);
     QRectF CapRect() const;
     qreal CapRadius(const QRectF& cap) const;
 

@@ -23,6 +23,21 @@ public:
         return KeyButtonAccessibleName(label, key->AssignmentName(), key->IsUnchanged(), key->IsLightOn(),
                                        key->LightColour(), key->LightLevel());
     }
+
+    // A key is picked as a click picks it (besides taking the focus).
+    QStringList actionNames() const override {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (widget()->isEnabled()) names.prepend(pressAction());
+        return names;
+    }
+    void doAction(const QString& actionName) override {
+        auto* key = static_cast<DeviceKeyButtonUI*>(widget());
+        if (actionName == pressAction()) {
+            if (key->isEnabled()) key->click();
+            return;
+        }
+        QAccessibleWidget::doAction(actionName);
+    }
 };
 
 QAccessibleInterface* KeyButtonFactory(const QString& className, QObject* object) {

@@ -8,6 +8,7 @@
 #include "controls/KeyButtonAccessible.h"
 #include "controls/RedioMacroButtonUI.h"
 #include "controls/SelectPanelUI.h"
+#include "controls/SwatchAccessible.h"
 #include "dui/ControlFactory.h"
 
 namespace ivra::controls {
@@ -44,6 +45,7 @@ const ControlClass* Classes(size_t& count) {
 
 void RegisterControlClasses() {
     InstallKeyButtonAccessibility();
+    InstallSwatchAccessibility();
     size_t count = 0;
     const ControlClass* classes = Classes(count);
     for (size_t i = 0; i < count; ++i) {

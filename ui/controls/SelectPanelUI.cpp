@@ -276,6 +276,18 @@ DeviceKeyButtonUI* SelectPanelUI::NeighbourOf(const DeviceKeyButtonUI* from, Qt:
     return best;
 }
 
+void SelectPanelUI::UpdateArea(const QRect& area) {
+    QRegion panelPart(area);
+    if (surface_ != nullptr && surface_->isVisible()) {
+        const QRect covered = area & surface_->geometry();
+        if (!covered.isEmpty()) {
+            surface_->update(covered.translated(-surface_->pos()));
+            panelPart -= covered;
+        }
+    }
+    if (!panelPart.isEmpty()) update(panelPart);
+}
+
 void SelectPanelUI::paintEvent(QPaintEvent* e) {
     QPainter painter(this);
     PaintArea(painter, e->region());

@@ -66,6 +66,11 @@ public:
     // covers everything; not one of the panel's controls.
     QWidget* PaintSurface() const { return surface_; }
 
+    // Repaints what the panel shows in `area` (panel coordinates): where
+    // the surface lies, the surface is repainted, since Qt paints nothing
+    // of the panel under an opaque child; elsewhere the panel.
+    void UpdateArea(const QRect& area);
+
     // Draws the backdrop and the buttons in `region` (panel coordinates);
     // the panel's paints and its surface's come here.
     void PaintArea(class QPainter& painter, const QRegion& region);

@@ -1,6 +1,7 @@
 // The skin's style sheet ("style.qss" in the skin folder). Image URLs in it
 // may start with "$SKIN/", which becomes the skin folder, so the sheet
-// works wherever the program is installed.
+// works wherever the program is installed. Popups (menus, the drop-down
+// lists of combos) get the skin's dark surface before the sheet's own rules.
 #pragma once
 
 #include <QString>

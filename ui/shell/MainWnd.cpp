@@ -299,6 +299,10 @@ void MainWnd::CreateTray() {
 QMenu* MainWnd::BuildTrayMenu() {
     // The skin's menu file names the items, in order, and their text keys.
     auto* menu = new QMenu(this);
+    // A window of its own for assistive tools: it says whose menu it is.
+    menu->setObjectName(QStringLiteral("tray_menu"));
+    menu->setTitle(QString::fromUtf8(kProductName));
+    menu->setAccessibleName(QString::fromUtf8(kProductName));
     QString error;
     dui::DialogBuilder builder(GetSkinFolder());
     const std::unique_ptr<QWidget> items(builder.Create(QStringLiteral("menu.xml"), nullptr, &error));
@@ -643,11 +647,12 @@ void MainWnd::CloseChildWindows() {
 }
 
 void MainWnd::HideToTray() {
-    // Without a tray the window could not be brought back: minimise instead.
+    // Without a tray a hidden window could not be brought back, and nothing
+    // in the window ends the program: closing it ends the program there.
     if (tray_ && QSystemTrayIcon::isSystemTrayAvailable()) {
         hide();
     } else {
-        showMinimized();
+        ExitProgram();
     }
 }
 

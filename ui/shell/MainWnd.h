@@ -1,7 +1,8 @@
 // The main window: owns the skin's control tree, the tray icon, the device
 // model (pages, selector entries, scan thread), and routes every
 // notification and message to the part of the program that handles it.
-// Closing it only hides it; the tray menu's "exit" ends the program.
+// Closing it hides it to the tray, and the tray menu's "exit" ends the
+// program; where the desktop has no tray, closing it ends the program.
 #pragma once
 
 #include <QPointer>

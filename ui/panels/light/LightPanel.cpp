@@ -114,6 +114,26 @@ LightPanel::LightPanel(QWidget* root, PageContext& page) : PagePanel(root, page)
     FillChoiceCombos();
     NameControls();
     ApplyLayoutRule(-1);
+    ApplyEditsOnReturn();
+}
+
+void LightPanel::ApplyEditsOnReturn() {
+    // Return in a colour edit applies its value as leaving it does; the
+    // focus stays in the edit.
+    for (const auto* edits : {&kColourEdits, &kMusicEdits}) {
+        for (const char* name : *edits) {
+            auto* edit = Find<QLineEdit>(QString::fromLatin1(name));
+            if (edit == nullptr) continue;
+            connect(edit, &QLineEdit::returnPressed, this, [this, edit, name] {
+                if (Keyboard() == nullptr) return;
+                PanelNotice notice;
+                notice.type = QStringLiteral("killfocus");
+                notice.name = QString::fromLatin1(name);
+                notice.sender = edit;
+                OnKillFocus(notice);
+            });
+        }
+    }
 }
 
 KestrelKeyboardDevice* LightPanel::Keyboard() const {
@@ -323,6 +343,12 @@ void LightPanel::ApplyLayoutRule(int effect) {
     if (rule.colourPage) {
         if (auto* pages = Find<QStackedWidget>(QStringLiteral("light_color_tablayout"))) {
             pages->setCurrentIndex(*rule.colourPage);
+            // Only the page shown asks for room: a hidden page's width would
+            // widen the window.
+            for (int page = 0; page < pages->count(); ++page) {
+                const auto policy = page == pages->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+                pages->widget(page)->setSizePolicy(policy, policy);
+            }
         }
     }
     if (rule.directionTexts) {

@@ -94,6 +94,7 @@ private:
 
     void FillChoiceCombos();
     void NameControls();
+    void ApplyEditsOnReturn();
     void ShowColourControls(QRgb colour, const char* edits, const char* palette, const char* shown);
     void ShowMultiColour(const char* option, bool on);
     void ShowSameModeButton(bool offered);

@@ -85,6 +85,7 @@ void MacroEventRow::UpdateAccessibleNames() {
     const QString delay = QString::number(Delay());
     setAccessibleName(texts.Text(QStringLiteral("macro_access_row_text")).arg(description_, delay));
     delay_->setAccessibleName(texts.Text(QStringLiteral("macro_access_delay_text")).arg(description_));
+    emit AccessibleNameChanged(accessibleName());
 }
 
 void MacroEventRow::contextMenuEvent(QContextMenuEvent* event) {

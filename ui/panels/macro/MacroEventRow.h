@@ -33,6 +33,9 @@ signals:
     // The user went into the row (its delay cell took the focus, or it was
     // clicked); the editor selects it.
     void Entered(MacroEventRow* row);
+    // The row's accessible name changed (its event or delay): the list item
+    // that holds the row says the same to assistive tools.
+    void AccessibleNameChanged(const QString& name);
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;

@@ -502,6 +502,13 @@ void MacroPanel::InsertRow(std::size_t index) {
     item->setSizeHint(QSize(0, MacroEventRow::kHeight));
     list->insertItem(static_cast<int>(index), item);
     auto* row = new MacroEventRow(events_[index]);
+    // The list's rows are what assistive tools walk: each says its event.
+    // (The index follows the item as rows move and dies with it.)
+    item->setData(Qt::AccessibleTextRole, row->accessibleName());
+    const QPersistentModelIndex at(list->model()->index(list->row(item), 0));
+    connect(row, &MacroEventRow::AccessibleNameChanged, this, [list, at](const QString& name) {
+        if (at.isValid()) list->model()->setData(at, name, Qt::AccessibleTextRole);
+    });
     list->setItemWidget(item, row);
     connect(row, &MacroEventRow::Entered, this, [this, list, item] {
         if (!Recording()) SelectRow(static_cast<std::size_t>(list->row(item)));

@@ -22,7 +22,11 @@ QString Text(const char* key) {
 
 }  // namespace
 
-KeyboardSettingsPanel::KeyboardSettingsPanel(QWidget* root, PageContext& page) : PagePanel(root, page) {}
+KeyboardSettingsPanel::KeyboardSettingsPanel(QWidget* root, PageContext& page) : PagePanel(root, page) {
+    // The field is for trying the repeat of typed keys: Tab and Shift+Tab
+    // move the focus on, as everywhere else, instead of being typed.
+    if (auto* field = Find<QTextEdit>(QStringLiteral("repeat_input_richedit"))) field->setTabChangesFocus(true);
+}
 
 bool KeyboardSettingsPanel::Handle(const PanelNotice& notice) {
     const QString name = notice.name.toLower();
