@@ -54,9 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         for (size_t row = 0; row < catalogue.Slots().size(); ++row) {
             const ivra::DeviceSlot& s = catalogue.Slots()[row];
-            const int found =
-                catalogue.FindSlotRowByUsage(s.vendorId, s.productId, s.collectionNumber, s.interfaceNumber,
-                                             s.usagePage, s.usage);
+            const int found = catalogue.FindSlotRowByUsage(s.vendorId, s.productId, s.collectionNumber,
+                                                           s.interfaceNumber, s.usagePage, s.usage);
             Check(found >= 0 && found <= static_cast<int>(row));
             const int option = catalogue.OptionRowForSlot(static_cast<int>(row));
             Check(option < static_cast<int>(catalogue.Options().size()));

@@ -173,10 +173,10 @@ TEST_F(KeyboardCommandsTest, WhatTheKeyboardCouldNotDoIsAFailureWithItsReason) {
         {"macro write", R"({"permissionDenied": true})", 1, "permission denied", "macros written"},
         // Unplugged while connecting: said so, not taken for a macro memory
         // too small.
-        {"macro write", R"({"faults": [{"command": 1, "kind": "unplugDuringRead"}]})", 1,
-         "the keyboard was unplugged", "macros written"},
-        {"macro write", R"({"faults": [{"command": 3, "kind": "unplugDuringRead"}]})", 1,
-         "the keyboard was unplugged", "macros written"},
+        {"macro write", R"({"faults": [{"command": 1, "kind": "unplugDuringRead"}]})", 1, "the keyboard was unplugged",
+         "macros written"},
+        {"macro write", R"({"faults": [{"command": 3, "kind": "unplugDuringRead"}]})", 1, "the keyboard was unplugged",
+         "macros written"},
         // The keyboard has 8 groups (0..7).
         {"light group upload 8", "", 1, "the keyboard refused it (the group is out of its range)", "uploaded"},
         {"light group upload 7", "", 0, "", ""},

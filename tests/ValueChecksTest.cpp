@@ -52,16 +52,16 @@ TEST(ValueChecks, AMacroAssignmentMustNameAnExistingMacro) {
 class ValueChecksCommandTest : public ::testing::Test {
 protected:
     testing::CommandRun Run(const std::string& args) {
-        return testing::RunIvractl("--simulate keyboard --data-dir '" + data.Path().string() + "' " + args,
-                                   scratch.Path(), "IVRA_HOME='" IVRA_SOURCE_DIR "'");
+        return testing::RunIvractl("--simulate keyboard --data-dir '" + data_.Path().string() + "' " + args,
+                                   scratch_.Path(), "IVRA_HOME='" IVRA_SOURCE_DIR "'");
     }
     std::vector<MacroEvent> Events() const {
-        MacroList macros(data.Path() / "keyboard");
+        MacroList macros(data_.Path() / "keyboard");
         EXPECT_TRUE(macros.Load());
         return macros.LoadEvents(0).content.events;
     }
-    sim::TemporaryFolder data;
-    sim::TemporaryFolder scratch;
+    sim::TemporaryFolder data_;
+    sim::TemporaryFolder scratch_;
 };
 
 TEST_F(ValueChecksCommandTest, IvractlRefusesWhatTheDeviceCannotTake) {

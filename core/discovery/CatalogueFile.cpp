@@ -110,8 +110,7 @@ private:
 constexpr long long kIdMax = 0xFFFF;
 constexpr long long kIntMax = std::numeric_limits<int32_t>::max();
 
-const Json::Value* ArrayOf(const Json::Value& root, const char* name, bool required, size_t most,
-                           std::string& error) {
+const Json::Value* ArrayOf(const Json::Value& root, const char* name, bool required, size_t most, std::string& error) {
     const Json::Value& array = MemberOf(root, name);
     if (array.isNull() && !required) return nullptr;
     if (!array.isArray()) {

@@ -18,7 +18,7 @@ using IoctlFunction = int (*)(int, unsigned long, ...);
 
 bool Faked(int fd) {
     if (std::getenv("IVRA_FAKE_ANY_INPUT_NODE") != nullptr) return true;
-    struct stat status{};
+    struct stat status {};
     return fstat(fd, &status) == 0 && (S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode));
 }
 
@@ -42,6 +42,6 @@ extern "C" int ioctl(int fd, unsigned long request, ...) {
             return static_cast<int>(_IOC_SIZE(request));
         }
     }
-    static const auto real = reinterpret_cast<IoctlFunction>(dlsym(RTLD_NEXT, "ioctl"));
-    return real(fd, request, argument);
+    static const auto kRealIoctl = reinterpret_cast<IoctlFunction>(dlsym(RTLD_NEXT, "ioctl"));
+    return kRealIoctl(fd, request, argument);
 }

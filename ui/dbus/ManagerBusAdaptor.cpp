@@ -8,7 +8,7 @@ ManagerBusAdaptor::ManagerBusAdaptor(ManagerService& service) : QDBusAbstractAda
     setAutoRelaySignals(true);  // the service's LightControlChanged goes out as this interface's
 }
 
-bool ManagerBusAdaptor::lightControlState() const {
+bool ManagerBusAdaptor::LightControlState() const {
     return service_.lightControlState();
 }
 

@@ -19,13 +19,13 @@ class ManagerService;
 class ManagerBusAdaptor final : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.ivra.WirelessManager1")
-    Q_PROPERTY(bool LightControl READ lightControlState)
+    Q_PROPERTY(bool LightControl READ LightControlState)
 
 public:
     // Owned by `service`; its LightControlChanged signal is relayed.
     explicit ManagerBusAdaptor(ManagerService& service);
 
-    bool lightControlState() const;
+    bool LightControlState() const;
 
 public slots:
     void SetLightControl(bool on);

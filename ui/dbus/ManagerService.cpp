@@ -47,8 +47,7 @@ bool ManagerService::Start(const QDBusConnection& bus) {
         return false;
     }
     bus_ = bus;
-    if (!bus_.registerObject(QLatin1String(kManagerObjectPath), this,
-                             QDBusConnection::ExportAdaptors)) {
+    if (!bus_.registerObject(QLatin1String(kManagerObjectPath), this, QDBusConnection::ExportAdaptors)) {
         LogFailureOnce(QStringLiteral("cannot export %1").arg(QLatin1String(kManagerObjectPath)));
         return false;
     }

@@ -236,8 +236,9 @@ void MainWnd::PrepareProfilePanel(const SelectorEntry& entry) {
                 return;
             }
             auto* panel = new profile::ui::DeviceProfileUI(panelWidget, prepared.setup, this);
-            panel->SetMessageBox(
-                [this](const QString& key, int buttons, int number) { return ShowProfileMessage(key, buttons, number); });
+            panel->SetMessageBox([this](const QString& key, int buttons, int number) {
+                return ShowProfileMessage(key, buttons, number);
+            });
             panel->SetDevice(page.device.get());
             panel->LoadProfileList();
             panel->SelectFunctionTab(1);
