@@ -18,6 +18,10 @@ namespace {
 
 constexpr const char* kInputFolder = "/dev/input";
 
+// Events read from one node before the reader looks at the stop event
+// again: a node that never runs dry cannot keep it from stopping.
+constexpr size_t kEventsPerRead = 64;
+
 bool TestBit(const std::array<unsigned long, (KEY_MAX + 1) / (8 * sizeof(unsigned long)) + 1>& bits, int bit) {
     const size_t perWord = 8 * sizeof(unsigned long);
     return (bits[static_cast<size_t>(bit) / perWord] >> (static_cast<size_t>(bit) % perWord)) & 1UL;
@@ -32,7 +36,15 @@ bool ReportsKeysOrButtons(int fd) {
 
 }  // namespace
 
-EvdevInputSource::EvdevInputSource(std::vector<std::string> nodes) : givenNodes_(std::move(nodes)) {}
+EvdevInputSource::EvdevInputSource(std::vector<std::string> nodes, NodeCheck check)
+    : givenNodes_(std::move(nodes)), check_(std::move(check)) {}
+
+bool EvdevInputSource::AnswersInputQueries(int fd) {
+    int version = 0;
+    if (ioctl(fd, EVIOCGVERSION, &version) < 0) return false;
+    unsigned long types = 0;
+    return ioctl(fd, EVIOCGBIT(0, sizeof types), &types) >= 0;
+}
 
 EvdevInputSource::~EvdevInputSource() {
     Stop();
@@ -60,7 +72,17 @@ std::vector<std::string> EvdevInputSource::Nodes(std::string* why) const {
     std::vector<std::string> nodes;
     if (!givenNodes_.empty()) {
         for (const std::string& node : givenNodes_) {
-            if (::access(node.c_str(), R_OK) == 0) nodes.push_back(node);
+            if (::access(node.c_str(), R_OK) != 0) continue;
+            // Anything else would be read as a stream of made-up events (or
+            // block for ever): the whole choice is refused.
+            const int fd = ::open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            const bool input = fd >= 0 && check_(fd);
+            if (fd >= 0) ::close(fd);
+            if (!input) {
+                if (why) *why = node + " is not an input device (it does not answer the input device queries)";
+                return {};
+            }
+            nodes.push_back(node);
         }
         if (nodes.empty() && why) *why = givenNodes_.front() + " may not be read";
         return nodes;
@@ -80,7 +102,7 @@ std::vector<std::string> EvdevInputSource::Nodes(std::string* why) const {
         const int fd = ::open(entry.path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         anyReadable = true;
-        if (ReportsKeysOrButtons(fd)) nodes.push_back(entry.path().string());
+        if (check_(fd) && ReportsKeysOrButtons(fd)) nodes.push_back(entry.path().string());
         ::close(fd);
     }
     if (nodes.empty() && why) {
@@ -106,7 +128,13 @@ bool EvdevInputSource::Start(Sink sink) {
     std::vector<int> descriptors;
     for (const std::string& node : Nodes(nullptr)) {
         const int fd = ::open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0) descriptors.push_back(fd);
+        if (fd < 0) continue;
+        // Checked again: the node may have been replaced since it was chosen.
+        if (check_(fd)) {
+            descriptors.push_back(fd);
+        } else {
+            ::close(fd);
+        }
     }
     if (descriptors.empty()) return false;
     stopEvent_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -145,13 +173,20 @@ void EvdevInputSource::Run(std::vector<int> descriptors) {
         if (polled[0].revents != 0) break;
         for (size_t i = 1; i < polled.size(); ++i) {
             if (polled[i].fd < 0 || polled[i].revents == 0) continue;
-            input_event raw{};
-            ssize_t got = 0;
-            while ((got = ::read(polled[i].fd, &raw, sizeof raw)) == static_cast<ssize_t>(sizeof raw)) {
-                InputEvent event;
-                if (!Translate(raw.type, raw.code, raw.value, event)) continue;
-                std::lock_guard<std::mutex> lock(sinkMutex_);
-                if (sink_) sink_(event);
+            // At most one batch per wake-up: a node that always has more
+            // (or a broken driver) must not keep the reader from the stop
+            // event.
+            std::array<input_event, kEventsPerRead> raw{};
+            const ssize_t got = ::read(polled[i].fd, raw.data(), sizeof raw);
+            if (got > 0 && got % static_cast<ssize_t>(sizeof(input_event)) == 0) {
+                const size_t count = static_cast<size_t>(got) / sizeof(input_event);
+                for (size_t e = 0; e < count; ++e) {
+                    InputEvent event;
+                    if (!Translate(raw[e].type, raw[e].code, raw[e].value, event)) continue;
+                    std::lock_guard<std::mutex> lock(sinkMutex_);
+                    if (sink_) sink_(event);
+                }
+                continue;
             }
             // Drained: wait for more. Anything else (the device unplugged, the
             // end of a pipe, a short read) ends reading that node.

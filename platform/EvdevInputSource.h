@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -17,9 +18,16 @@ namespace ivra {
 
 class EvdevInputSource final : public IInputSource {
 public:
+    // Whether an open node is an input device: it answers the kernel's input
+    // device queries (driver version, event types). A file, a pipe or another
+    // device (/dev/zero, /dev/urandom) does not.
+    using NodeCheck = std::function<bool(int fd)>;
+    static bool AnswersInputQueries(int fd);
+
     // Reads the given device nodes; with none, every readable event node in
-    // /dev/input that reports keys or mouse buttons.
-    explicit EvdevInputSource(std::vector<std::string> nodes = {});
+    // /dev/input that reports keys or mouse buttons. A node that fails
+    // `check` is refused.
+    explicit EvdevInputSource(std::vector<std::string> nodes = {}, NodeCheck check = AnswersInputQueries);
     ~EvdevInputSource() override;
     EvdevInputSource(const EvdevInputSource&) = delete;
     EvdevInputSource& operator=(const EvdevInputSource&) = delete;
@@ -43,6 +51,7 @@ private:
     void Run(std::vector<int> descriptors);
 
     std::vector<std::string> givenNodes_;
+    NodeCheck check_;
     std::mutex sinkMutex_;
     Sink sink_;
     int stopEvent_ = -1;

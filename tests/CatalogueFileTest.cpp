@@ -145,6 +145,18 @@ TEST_F(CatalogueFileTest, UnusableFileIsNamedByRowAndFieldAndTheOtherRowsServe) 
         {"update field", false, "updateItems", 1, "brand", {}, nullptr, "updateItems row 1, field \"brand\": missing"},
         {"user row", true, "slots", 1, "role", "listener", nullptr,
          "slots row 1, field \"role\": unknown name \"listener\""},
+        // Counts the page and the devices cannot have.
+        {"key count", true, "page", 0, "keyCount", 2147483647, nullptr,
+         "options row 0, page, field \"keyCount\": out of range"},
+        {"LED count", true, "page", 0, "ledCount", 127, nullptr,
+         "options row 0, page, field \"ledCount\": out of range"},
+        {"indicator LED", true, "page", 0, "indicatorLed", 126, nullptr,
+         "options row 0, page, field \"indicatorLed\": out of range"},
+        {"shipped key count", false, "page", 1, "keyCount", "0x7FFFFFFF", nullptr,
+         "options row 1, page, field \"keyCount\": out of range"},
+        // Anything after the value.
+        {"trailing text", true, nullptr, 0, nullptr, {}, "{\"slots\": []} x", "Extra non-whitespace"},
+        {"trailing comment", true, nullptr, 0, nullptr, {}, "{\"slots\": []}\n// more rows\n", "catalogue.json: "},
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(t.name);
@@ -177,6 +189,75 @@ TEST_F(CatalogueFileTest, UnusableFileIsNamedByRowAndFieldAndTheOtherRowsServe) 
     }
 }
 
+// Tables beyond their limits are refused whole, however valid each row:
+// every option row would build a page.
+TEST_F(CatalogueFileTest, TablesLongerThanTheirLimitsAreRefused) {
+    const Json::Value user = ParseJson(kUserKeyboard);
+    struct Case {
+        const char* table;
+        size_t rows;
+        const char* expected;
+    };
+    // 10,000 rows do not even fit into the file's size limit (1 MiB).
+    for (const Case& t : {Case{"options", 10000, "catalogue.json: larger than the size limit"},
+                          Case{"options", 17, "\"options\": 17 rows, at most 16 are allowed"},
+                          Case{"slots", 65, "\"slots\": 65 rows, at most 64 are allowed"}}) {
+        SCOPED_TRACE(t.expected);
+        Json::Value root = user;
+        Json::Value& table = root[t.table];
+        const Json::Value row = table[0];
+        table.clear();
+        for (size_t i = 0; i < t.rows; ++i) {
+            Json::Value copy = row;
+            copy["productId"] = static_cast<int>(i);  // every row a device of its own
+            table.append(copy);
+        }
+        Write(Config() / kCatalogueFileName, StyledJson(root));
+        const CatalogueLoad load = LoadDeviceCatalogue(IVRA_SOURCE_DIR, Config());
+        ASSERT_EQ(load.errors.size(), 1u);
+        EXPECT_NE(load.errors[0].find(t.expected), std::string::npos) << load.errors[0];
+        ExpectSameRows(load.catalogue, DeviceCatalogue::Shipped());
+    }
+    // At the limit the rows serve.
+    Json::Value root = user;
+    for (int i = 1; i < static_cast<int>(kMaxCatalogueOptionRows); ++i) {
+        Json::Value copy = root["options"][0];
+        copy["productId"] = 0x6000 + i;
+        root["options"].append(copy);
+    }
+    Write(Config() / kCatalogueFileName, StyledJson(root));
+    const CatalogueLoad load = LoadDeviceCatalogue(IVRA_SOURCE_DIR, Config());
+    EXPECT_TRUE(load.errors.empty()) << load.errors.front();
+    EXPECT_EQ(load.catalogue.Options().size(), 5u + kMaxCatalogueOptionRows);
+}
+
+// A user row that repeats an earlier one is named; the earlier row serves,
+// and a repeated option row builds no second page.
+TEST_F(CatalogueFileTest, RepeatedUserRowsAreNamedAndTheFirstServes) {
+    Json::Value root = ParseJson(kUserKeyboard);
+    root["slots"].append(shipped_["slots"][0]);  // user slots row 2: the shipped row 0
+    root["slots"].append(root["slots"][1]);      // user slots row 3: its own row 1
+    Json::Value copy = shipped_["options"][1];   // the shipped keyboard, with another page
+    copy["page"]["pageXml"] = "elsewhere.xml";
+    root["options"].append(copy);
+    Write(Config() / kCatalogueFileName, StyledJson(root));
+    const CatalogueLoad load = LoadDeviceCatalogue(IVRA_SOURCE_DIR, Config());
+    const std::string file = (Config() / kCatalogueFileName).string();
+    ASSERT_EQ(load.errors.size(), 3u);
+    EXPECT_EQ(load.errors[0], file + ": slots row 2 repeats the shipped slots row 0, which is used");
+    EXPECT_EQ(load.errors[1], file + ": slots row 3 repeats slots row 1 of this file, which is used");
+    EXPECT_EQ(load.errors[2],
+              file + ": options row 1 repeats the shipped options row 1, which is used; it is left out");
+    const DeviceCatalogue& c = load.catalogue;
+    EXPECT_EQ(c.Slots().size(), 8u);
+    EXPECT_EQ(c.FindSlotRowByUsage(0x320F, 0x506A, 4, 1, 0xFF1C, 0x0092), 0);
+    EXPECT_EQ(c.FindSlotRowByUsage(0x320F, 0x5070, 3, 1, 0x000C, 0x0001), 5);
+    ASSERT_EQ(c.Options().size(), 6u);
+    ASSERT_EQ(c.Pages().size(), 6u);
+    EXPECT_EQ(c.Pages()[1].pageXml, "XML\\DeviceXml\\keyboarddevice.xml");
+    EXPECT_EQ(c.FindOptionRow(0x320F, 0x5070, kind::kKeyboard, 0), 5);
+}
+
 // A keyboard with a product id only the user's catalogue names is served
 // once that file is in the settings folder, and only then.
 TEST_F(CatalogueFileTest, UserRowsServeASecondKeyboardProduct) {
@@ -205,6 +286,17 @@ TEST_F(CatalogueFileTest, UserRowsServeASecondKeyboardProduct) {
     EXPECT_NE(refused.status, 0);
     EXPECT_NE(refused.err.find("catalogue.json: options row 0, field \"productId\": missing"), std::string::npos)
         << refused.err;
+
+    // A page of 2^31 - 1 keys is refused at once (a run that does not end
+    // is killed after 20 s: status 137).
+    Json::Value huge = ParseJson(kUserKeyboard);
+    huge["options"][0]["page"]["keyCount"] = 2147483647;
+    Write(userFile, StyledJson(huge));
+    const testing::CommandRun bounded = testing::RunIvractl(args, root_, env + " timeout -s KILL 20");
+    EXPECT_EQ(bounded.status, 1) << bounded.err;
+    EXPECT_NE(bounded.err.find("catalogue.json: options row 0, page, field \"keyCount\": out of range"),
+              std::string::npos)
+        << bounded.err;
 }
 
 }  // namespace

@@ -57,7 +57,8 @@ TEST(EvdevInputSource, DeliversWhatANodeReportsAndStopsAtOnce) {
     sim::TemporaryFolder folder;
     const std::string node = (folder.Path() / "event0").string();
     ASSERT_EQ(mkfifo(node.c_str(), 0600), 0);
-    EvdevInputSource source({node});
+    // The pipe stands in for an event node.
+    EvdevInputSource source({node}, [](int) { return true; });
     EXPECT_EQ(source.Unavailable(), "");
 
     std::mutex mutex;
@@ -86,6 +87,21 @@ TEST(EvdevInputSource, SaysWhyWhenNothingCanBeRead) {
     EvdevInputSource source({"/nonexistent/event9"});
     EXPECT_EQ(source.Unavailable(), "/nonexistent/event9 may not be read");
     EXPECT_FALSE(source.Start([](const InputEvent&) {}));
+}
+
+// Nodes that are not input devices would be read as endless made-up events
+// (/dev/zero) or block: each is refused.
+TEST(EvdevInputSource, RefusesNodesThatAreNotInputDevices) {
+    sim::TemporaryFolder folder;
+    const std::string pipe = (folder.Path() / "event0").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string file = (folder.Path() / "event1").string();
+    ::close(::open(file.c_str(), O_CREAT | O_WRONLY, 0600));
+    for (const std::string& node : {std::string("/dev/zero"), std::string("/dev/urandom"), pipe, file}) {
+        EvdevInputSource source({node});
+        EXPECT_EQ(source.Unavailable(), node + " is not an input device (it does not answer the input device queries)");
+        EXPECT_FALSE(source.Start([](const InputEvent&) {}));
+    }
 }
 
 }  // namespace

@@ -172,6 +172,15 @@ TEST_F(KeyboardCommandsTest, WhatTheKeyboardCouldNotDoIsAFailureWithItsReason) {
         // A keyboard the user may not open is named with the fix at once.
         {"light show", R"({"permissionDenied": true})", 1, "70-ivra-wireless-manager.rules", "effect:"},
         {"macro write", R"({"permissionDenied": true})", 1, "permission denied", "macros written"},
+        // Unplugged while connecting: said so, not taken for a macro memory
+        // too small.
+        {"macro write", R"({"faults": [{"command": 1, "kind": "unplugDuringRead"}]})", 1, "the keyboard was unplugged",
+         "macros written"},
+        {"macro write", R"({"faults": [{"command": 3, "kind": "unplugDuringRead"}]})", 1, "the keyboard was unplugged",
+         "macros written"},
+        // The keyboard has 8 groups (0..7).
+        {"light group upload 8", "", 1, "the keyboard refused it (the group is out of its range)", "uploaded"},
+        {"light group upload 7", "", 0, "", ""},
     };
     int file = 0;
     for (const Case& c : cases) {

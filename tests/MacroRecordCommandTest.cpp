@@ -1,8 +1,10 @@
-// ivractl macro record: the refusals, and a recording read from an input
-// device node that is a file of kernel input events.
+// ivractl macro record: the refusals, a recording read from a file of kernel
+// input events (which answers the input device queries through a preloaded
+// library), and a recording that ends on time whatever its node delivers.
 #include <gtest/gtest.h>
 #include <linux/input.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -20,8 +22,13 @@ using testing::ProfileTestFolder;
 
 class MacroRecordCommandTest : public ::testing::Test {
 protected:
-    CommandRun Ivractl(const std::string& args) const {
-        return testing::RunIvractl("--data-dir '" + Data().string() + "' " + args, folder_.Root());
+    // `env` goes before the command ("NAME='value' ...", or a wrapper).
+    CommandRun Ivractl(const std::string& args, const std::string& env = "") const {
+        return testing::RunIvractl("--data-dir '" + Data().string() + "' " + args, folder_.Root(), env);
+    }
+    // ivractl with event files and pipes answering as input devices.
+    CommandRun Recording(const std::string& args, const std::string& env = "") const {
+        return Ivractl(args, "LD_PRELOAD='" FAKE_INPUT_NODE_LIBRARY "' " + env);
     }
     std::filesystem::path Data() const { return folder_.Root() / "data"; }
 
@@ -65,6 +72,11 @@ TEST_F(MacroRecordCommandTest, RefusesWithTheReasonBeforeRecording) {
         {"macro record 0 --seconds 1 --loud", 2, "needs a value"},
         {"macro record 3 --seconds 1", 1, "there is no macro 3 (the list has 1)"},
         {"macro record 0 --seconds 1 --device '" + missing + "'", 1, missing + " may not be read"},
+        // Not input devices: they would deliver made-up events for ever.
+        {"macro record 0 --seconds 1 --device /dev/zero", 1,
+         "/dev/zero is not an input device (it does not answer the input device queries)"},
+        {"macro record 0 --seconds 1 --device /dev/urandom", 1, "/dev/urandom is not an input device"},
+        {"macro record 0 --seconds 1 --device '" + EventFile({}).string() + "'", 1, "is not an input device"},
     };
     // Where /dev/input cannot be read (a container, a user outside the
     // "input" group) the default devices are refused with the source's words.
@@ -90,7 +102,7 @@ TEST_F(MacroRecordCommandTest, AppendsTheRecordedKeysAndButtonsWithFixedDelays) 
         {EV_KEY, BTN_LEFT, 1},
         {EV_KEY, BTN_LEFT, 0},
     });
-    const CommandRun run = Ivractl("macro record 0 --seconds 1 --fixed 25 --device '" + node.string() + "'");
+    const CommandRun run = Recording("macro record 0 --seconds 1 --fixed 25 --device '" + node.string() + "'");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find(", 5 events\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("     1    10       4 down       25  19 00 8A 04\n"), std::string::npos) << run.out;
@@ -101,6 +113,29 @@ TEST_F(MacroRecordCommandTest, AppendsTheRecordedKeysAndButtonsWithFixedDelays) 
     EXPECT_EQ(events[2], (MacroEvent{10, 4, "up", 25}));
     EXPECT_EQ(events[3], (MacroEvent{1, 1, "down", 25}));
     EXPECT_EQ(events[4], (MacroEvent{1, 1, "up", 25}));
+}
+
+// A node that never runs dry (here /dev/zero taken for an input device):
+// the recording still ends at its deadline, and at SIGTERM long before it.
+TEST_F(MacroRecordCommandTest, EndsOnTimeWhateverTheNodeDelivers) {
+    ASSERT_EQ(Ivractl("macro add").status, 0);
+    const std::string flood = "IVRA_FAKE_ANY_INPUT_NODE=1 ";
+    using Clock = std::chrono::steady_clock;
+    auto start = Clock::now();
+    // A recording that does not end is killed after 20 s (status 137).
+    const CommandRun timed = Recording("macro record 0 --seconds 1 --device /dev/zero", flood + "timeout -s KILL 20");
+    EXPECT_EQ(timed.status, 0) << timed.err;
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+    EXPECT_NE(timed.out.find(", 0 events"), std::string::npos) << timed.out;
+
+    // SIGTERM after 2 s of 60: timeout's status 124 says it had to send it,
+    // 137 that the recording ignored it for 10 more seconds.
+    start = Clock::now();
+    const CommandRun stopped =
+        Recording("macro record 0 --seconds 60 --device /dev/zero", flood + "timeout -s TERM -k 10 2");
+    EXPECT_EQ(stopped.status, 124) << stopped.err;
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+    EXPECT_TRUE(Events(0).empty());
 }
 
 }  // namespace

@@ -104,10 +104,7 @@ int NameAssignment(CommandContext& context, Assignment assignment) {
         context.Err() << "ivractl: the assignment " << FormatAssignment(assignment) << " has no name\n";
         return kExitFailed;
     }
-    const std::string text = name.Resolve([](std::string_view key) {
-        const std::string_view english = EnglishKeyText(key);
-        return std::string(english.empty() ? key : english);
-    });
+    const std::string text = EnglishAssignmentText(name);
     if (context.Options().json) {
         Json::Value root = AssignmentJson(assignment);
         root["name"] = text;

@@ -19,6 +19,7 @@
 #include "transport/DeviceTransport.h"
 #include "models/keys/Assignment.h"
 #include "models/keys/AssignmentFromName.h"
+#include "models/keys/ValueChecks.h"
 #include "models/keys/AssignmentName.h"
 #include "models/keys/MacroList.h"
 #include "models/keys/EnglishKeyNames.h"
@@ -133,8 +134,7 @@ std::string HexAssignment(const AssignmentSlot& slot) {
 
 // The assignment's English name; a macro key is named by its macro.
 std::string EnglishName(Assignment assignment, const std::vector<std::string>& macroNames) {
-    const AssignmentNameText name = AssignmentName(assignment, macroNames, KeyDeviceFamily::kKeyboard);
-    return name.Resolve([](std::string_view key) { return std::string(EnglishKeyText(key)); });
+    return EnglishAssignmentText(AssignmentName(assignment, macroNames, KeyDeviceFamily::kKeyboard));
 }
 
 Json::Value LightJson(const LightInfo& light, const light::LightNameLists& names) {
@@ -478,6 +478,13 @@ int RunKeyboardKeyVerb(CommandContext& context, const std::vector<std::string>& 
             return kExitFailed;
         }
     }
+    if (verb == "set" && IsMacroAssignment(*assignment)) {
+        MacroList list(keyboard.Binding().UserDataFolder());
+        const std::size_t macroCount = list.Load() ? list.Count() : 0;
+        if (const std::string problem = AssignmentProblem(*assignment, macroCount); !problem.empty()) {
+            return UsageError(context, "key set: " + problem, keyVerbs);
+        }
+    }
     bool done = true;
     std::vector<KeyRecord> keys;
     KeyPositionMaps maps;
@@ -523,6 +530,9 @@ int RunMacroWrite(CommandContext& context) {
     if (result == kMacroInfoBlockUnreadable) {
         return Failed(context, "the keyboard's information block could not be read, so the size of its macro "
                                "memory is unknown; nothing was written");
+    }
+    if (result == kMacroKeyboardAway) {
+        return Failed(context, "the keyboard was unplugged (it is no longer connected); nothing was written");
     }
     if (result < 0) return Failed(context, "the macros were not written to the keyboard");
     if (result > 0) {

@@ -163,16 +163,29 @@ int RunLightGroup(CommandContext& context, const std::vector<std::string>& args)
     if (!Connect(context, session)) return kExitFailed;
     KestrelKeyboardDevice& keyboard = session.Keyboard();
     const int number = static_cast<int>(*group);
-    if (verb != "show") {
-        bool done = false;
-        session.OnOwner(
-            [&] { done = verb == "save" ? keyboard.SaveCustomGroupAs(number) : keyboard.UploadCustomGroup(number); });
-        if (!done) {
-            return Failed(context, verb == "save" ? "the group could not be saved to the profile"
-                                                  : "the group was not written to the keyboard (is it on the "
-                                                    "cable?)");
+    if (verb == "upload") {
+        GroupUpload upload = GroupUpload::kFailed;
+        session.OnOwner([&] { upload = keyboard.UploadCustomGroup(number); });
+        switch (upload) {
+            case GroupUpload::kSent: break;
+            case GroupUpload::kNotOnCable:
+                return Failed(context, "the group was not written: groups go to the keyboard on the cable only");
+            case GroupUpload::kAway:
+                return Failed(context, "the group was not written: the keyboard is no longer connected");
+            case GroupUpload::kRefused:
+                return Failed(context, "group " + std::to_string(number) +
+                                           " was not written to the keyboard: the keyboard refused it (the group "
+                                           "is out of its range)");
+            case GroupUpload::kFailed: return Failed(context, "the group was not written to the keyboard");
         }
-        context.Out() << (verb == "save" ? "saved" : "uploaded") << " group " << number << "\n";
+        context.Out() << "uploaded group " << number << "\n";
+        return kExitDone;
+    }
+    if (verb == "save") {
+        bool done = false;
+        session.OnOwner([&] { done = keyboard.SaveCustomGroupAs(number); });
+        if (!done) return Failed(context, "the group could not be saved to the profile");
+        context.Out() << "saved group " << number << "\n";
         return kExitDone;
     }
     std::vector<uint32_t> colours;

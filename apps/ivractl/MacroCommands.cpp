@@ -23,6 +23,7 @@
 #include "models/keys/MacroEvent.h"
 #include "models/keys/MacroList.h"
 #include "models/keys/MacroRecorder.h"
+#include "models/keys/ValueChecks.h"
 #include "models/profile/DataLocations.h"
 #include "base/TextHelpers.h"
 #include "VerbTable.h"
@@ -271,9 +272,13 @@ int EditMacroEvents(CommandContext& context, const std::vector<std::string>& arg
         if (what == "move" && !(to = EventNumber(args[4], kMaxMacroEvents))) return usage("TO is not an event number");
         for (size_t i = 4; what == "set" && i + 1 < args.size(); i += 2) fields.emplace_back(args[i], args[i + 1]);
     }
-    MacroEvent probe;
+    // A set checks the fields it was given (on an event that is fine as it is).
+    MacroEvent probe{macro_event_type::kKey, 0, kActionUp, 0};
     for (const auto& [option, value] : fields) {
         if (!SetEventField(what == "add" ? added : probe, option, value, error)) return usage(error);
+    }
+    if (const std::string problem = MacroEventProblem(what == "add" ? added : probe); !problem.empty()) {
+        return usage(problem);
     }
 
     int refused = 0;

@@ -3,8 +3,12 @@
 #include "base/ProductFolder.h"
 
 #include <cstdlib>
+#include <exception>
 #include <limits>
+#include <memory>
 #include <optional>
+
+#include <json/reader.h>
 
 #include "base/JsonHelpers.h"
 
@@ -106,14 +110,34 @@ private:
 constexpr long long kIdMax = 0xFFFF;
 constexpr long long kIntMax = std::numeric_limits<int32_t>::max();
 
-const Json::Value* ArrayOf(const Json::Value& root, const char* name, bool required, std::string& error) {
+const Json::Value* ArrayOf(const Json::Value& root, const char* name, bool required, size_t most, std::string& error) {
     const Json::Value& array = MemberOf(root, name);
     if (array.isNull() && !required) return nullptr;
     if (!array.isArray()) {
         error = std::string("\"") + name + "\": missing or not an array";
         return nullptr;
     }
+    if (array.size() > most) {
+        error = std::string("\"") + name + "\": " + std::to_string(array.size()) + " rows, at most " +
+                std::to_string(most) + " are allowed";
+        return nullptr;
+    }
     return &array;
+}
+
+bool SameSlot(const DeviceSlot& a, const DeviceSlot& b) {
+    return a.vendorId == b.vendorId && a.productId == b.productId && a.interfaceNumber == b.interfaceNumber &&
+           a.collectionNumber == b.collectionNumber && a.usagePage == b.usagePage && a.usage == b.usage;
+}
+
+bool SameOption(const DeviceOptionRow& a, const DeviceOptionRow& b) {
+    return a.vendorId == b.vendorId && a.productId == b.productId && a.kind == b.kind && a.variant == b.variant;
+}
+
+// "the shipped slots row 2" or "slots row 0 of this file".
+std::string EarlierRow(const char* table, size_t row, size_t firstUserRow) {
+    if (row < firstUserRow) return std::string("the shipped ") + table + " row " + std::to_string(row);
+    return std::string(table) + " row " + std::to_string(row - firstUserRow) + " of this file";
 }
 
 std::string Where(const char* table, Json::ArrayIndex index) {
@@ -121,6 +145,31 @@ std::string Where(const char* table, Json::ArrayIndex index) {
 }
 
 }  // namespace
+
+Json::Value ParseCatalogueText(const std::string& text, std::string& error) {
+    Json::CharReaderBuilder builder;
+    builder["collectComments"] = false;
+    builder["allowComments"] = false;
+    builder["failIfExtra"] = true;
+    builder["rejectDupKeys"] = true;
+    builder["stackLimit"] = kMaxJsonDepth;
+    Json::Value root;
+    std::string errors;
+    try {
+        const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+        if (reader->parse(text.data(), text.data() + text.size(), &root, &errors)) return root;
+        error = errors.empty() ? "not valid JSON" : errors;
+    } catch (const std::exception& e) {
+        // Nesting beyond the limit is reported by throwing.
+        error = e.what();
+    }
+    // The reader's text spans lines; one line names the file and the fault.
+    while (!error.empty() && (error.back() == '\n' || error.back() == ' ')) error.pop_back();
+    for (char& c : error) {
+        if (c == '\n') c = ' ';
+    }
+    return Json::Value();
+}
 
 bool ReadCatalogueRows(const Json::Value& root, bool user, size_t slotOffset, std::vector<DeviceSlot>& slots,
                        std::vector<DeviceOptionRow>& options, std::vector<DevicePageRow>& pages,
@@ -134,7 +183,7 @@ bool ReadCatalogueRows(const Json::Value& root, bool user, size_t slotOffset, st
     std::vector<DevicePageRow> newPages;
     std::vector<UpdateItemRow> newUpdates;
 
-    const Json::Value* slotRows = ArrayOf(root, "slots", !user, error);
+    const Json::Value* slotRows = ArrayOf(root, "slots", !user, kMaxCatalogueSlotRows, error);
     if (!error.empty()) return false;
     const Json::ArrayIndex slotCount = slotRows != nullptr ? slotRows->size() : 0;
     for (Json::ArrayIndex i = 0; i < slotCount; ++i) {
@@ -160,7 +209,7 @@ bool ReadCatalogueRows(const Json::Value& root, bool user, size_t slotOffset, st
         newSlots.push_back(slot);
     }
 
-    const Json::Value* optionRows = ArrayOf(root, "options", !user, error);
+    const Json::Value* optionRows = ArrayOf(root, "options", !user, kMaxCatalogueOptionRows, error);
     if (!error.empty()) return false;
     const Json::ArrayIndex optionCount = optionRows != nullptr ? optionRows->size() : 0;
     for (Json::ArrayIndex i = 0; i < optionCount; ++i) {
@@ -178,10 +227,10 @@ bool ReadCatalogueRows(const Json::Value& root, bool user, size_t slotOffset, st
         RowReader page(row.Member("page"), Where("options", i) + ", page");
         DevicePageRow pageRow;
         if (row.Ok()) {
-            pageRow.ledCount = page.Number("ledCount", 0, kIntMax);
-            pageRow.keyCount = page.Number("keyCount", 0, kIntMax);
+            pageRow.ledCount = page.Number("ledCount", 0, kMaxCataloguePositions);
+            pageRow.keyCount = page.Number("keyCount", 0, kMaxCataloguePositions);
             pageRow.batteryPowered = page.Number("batteryPowered", 0, 1);
-            pageRow.indicatorLed = page.Number("indicatorLed", -1, kIntMax);
+            pageRow.indicatorLed = page.Number("indicatorLed", -1, pageRow.ledCount - 1);
             pageRow.pageXml = page.Text("pageXml");
             pageRow.lightControlName = page.Text("lightControl");
         }
@@ -194,7 +243,7 @@ bool ReadCatalogueRows(const Json::Value& root, bool user, size_t slotOffset, st
     }
 
     if (!user) {
-        const Json::Value* updateRows = ArrayOf(root, "updateItems", true, error);
+        const Json::Value* updateRows = ArrayOf(root, "updateItems", true, kMaxCatalogueUpdateRows, error);
         if (!error.empty()) return false;
         for (Json::ArrayIndex i = 0; i < updateRows->size(); ++i) {
             RowReader row((*updateRows)[i], Where("updateItems", i));
@@ -238,13 +287,12 @@ CatalogueLoad LoadDeviceCatalogue(const std::filesystem::path& programFolder,
         std::string text;
         std::string error;
         bool missing = false;
-        if (!ReadRegularFileText(path, kMaxJsonFileBytes, text, error, &missing)) {
+        if (!ReadRegularFileText(path, kMaxCatalogueFileBytes, text, error, &missing)) {
             if (!missing) errors.push_back(path.string() + ": " + error);
             return false;
         }
-        bool parsed = false;
-        root = ParseJson(text, &parsed, &error);
-        if (!parsed) {
+        root = ParseCatalogueText(text, error);
+        if (root.isNull()) {
             errors.push_back(path.string() + ": " + (text.empty() ? "empty file" : error));
             return false;
         }
@@ -273,11 +321,38 @@ CatalogueLoad LoadDeviceCatalogue(const std::filesystem::path& programFolder,
     const size_t firstUserSlot = slots.size();
     const size_t firstUserOption = options.size();
     if (!configFolder.empty() && readFile(configFolder / kCatalogueFileName, root)) {
+        const std::string file = (configFolder / kCatalogueFileName).string();
         std::string error;
         if (!ReadCatalogueRows(root, true, slots.size(), slots, options, pages, updates, error)) {
-            errors.push_back((configFolder / kCatalogueFileName).string() + ": " + error +
-                             " (the file's rows are not used)");
+            errors.push_back(file + ": " + error + " (the file's rows are not used)");
         }
+        // Lookups find the first of equal rows: a repeated slot row stays
+        // (later rows' partner numbers count it) but is never found; a
+        // repeated option row is left out.
+        for (size_t row = firstUserSlot; row < slots.size(); ++row) {
+            for (size_t earlier = 0; earlier < row; ++earlier) {
+                if (!SameSlot(slots[row], slots[earlier])) continue;
+                errors.push_back(file + ": slots row " + std::to_string(row - firstUserSlot) + " repeats " +
+                                 EarlierRow("slots", earlier, firstUserSlot) + ", which is used");
+                break;
+            }
+        }
+        const auto userOptions = static_cast<std::ptrdiff_t>(firstUserOption);
+        std::vector<DeviceOptionRow> keptOptions(options.begin(), options.begin() + userOptions);
+        std::vector<DevicePageRow> keptPages(pages.begin(), pages.begin() + userOptions);
+        for (size_t row = firstUserOption; row < options.size(); ++row) {
+            size_t earlier = 0;
+            while (earlier < row && !SameOption(options[row], options[earlier])) ++earlier;
+            if (earlier < row) {
+                errors.push_back(file + ": options row " + std::to_string(row - firstUserOption) + " repeats " +
+                                 EarlierRow("options", earlier, firstUserOption) + ", which is used; it is left out");
+                continue;
+            }
+            keptOptions.push_back(std::move(options[row]));
+            keptPages.push_back(std::move(pages[row]));
+        }
+        options = std::move(keptOptions);
+        pages = std::move(keptPages);
     }
 
     CatalogueLoad load{DeviceCatalogue(std::move(slots), std::move(options), std::move(pages), std::move(updates)),

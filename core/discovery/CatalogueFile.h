@@ -17,6 +17,16 @@ namespace ivra {
 
 constexpr const char* kCatalogueFileName = "catalogue.json";
 
+// What one catalogue file may hold. A page has at most as many key buttons
+// and LEDs as the keyboard page has positions (126; the devices number keys
+// and LEDs in one byte); every option row builds a device page, so their
+// number is kept to what a selector strip can show.
+constexpr long long kMaxCataloguePositions = 126;
+constexpr size_t kMaxCatalogueSlotRows = 64;
+constexpr size_t kMaxCatalogueOptionRows = 16;
+constexpr size_t kMaxCatalogueUpdateRows = 16;
+constexpr size_t kMaxCatalogueFileBytes = 1024 * 1024;
+
 // Where the rows of a loaded catalogue came from.
 enum class CatalogueSource {
     kBuiltIn,      // the tables compiled into the program
@@ -34,11 +44,16 @@ struct CatalogueLoad {
     std::vector<std::string> errors;  // one line each, naming the file, row and field
 };
 
+// The catalogue document in `text`: strict JSON (no comments, nothing after
+// the value). Null, with the reason in `error`, when it is not.
+Json::Value ParseCatalogueText(const std::string& text, std::string& error);
+
 // Reads the rows of a catalogue document. `user` documents hold slot and
 // option rows only (update items stay the product's). A row's "partnerRow"
 // counts within the same document; `slotOffset` is added to it. False, with
 // the row and field in `error`, when any row is unusable; `out` is then
-// unchanged.
+// unchanged. A table longer than its limit above, a count beyond the page's
+// positions or an indicator LED beyond the LED count is refused.
 bool ReadCatalogueRows(const Json::Value& root, bool user, size_t slotOffset, std::vector<DeviceSlot>& slots,
                        std::vector<DeviceOptionRow>& options, std::vector<DevicePageRow>& pages,
                        std::vector<UpdateItemRow>& updates, std::string& error);
@@ -46,7 +61,10 @@ bool ReadCatalogueRows(const Json::Value& root, bool user, size_t slotOffset, st
 // The shipped rows from programFolder/DefaultData/catalogue.json (the
 // built-in tables when it is missing or unusable), then the rows of
 // configFolder/catalogue.json when that exists and is usable. Empty folders
-// are skipped. Never throws.
+// are skipped. A user row that repeats an earlier one (the same slot, or an
+// option row for the same device) is named in `errors`; the earlier row stays
+// the one found, and a repeated option row is left out (it would build a
+// second page for the same device). Never throws.
 CatalogueLoad LoadDeviceCatalogue(const std::filesystem::path& programFolder,
                                   const std::filesystem::path& configFolder);
 

@@ -135,6 +135,31 @@ TEST_F(ManagerServiceTest, LightControlIsSetReappliedAndRead) {
     EXPECT_EQ(commands.reapplies, 1);
 }
 
+// GetAll answers the property for the manager's own interface (or none
+// named) and the standard error for any other name, however long.
+TEST_F(ManagerServiceTest, GetAllAnswersOnlyTheManagersInterface) {
+    const auto getAll = [this](const QString& interface) {
+        QDBusMessage message =
+            QDBusMessage::createMethodCall(QLatin1String(kManagerServiceName), QLatin1String(kManagerObjectPath),
+                                           QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"));
+        message << interface;
+        return client.call(message, QDBus::BlockWithGui, kCallTimeoutMs);
+    };
+    for (const QString& interface : {QString::fromLatin1(kManagerInterface), QString()}) {
+        const QDBusMessage reply = getAll(interface);
+        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        const QVariantMap properties = qdbus_cast<QVariantMap>(reply.arguments().first());
+        EXPECT_EQ(properties.keys(), QStringList{QStringLiteral("LightControl")});
+    }
+    const QString unknown[] = {QStringLiteral("org.example.Other"), QString(1024 * 1024, QLatin1Char('x')),
+                               QLatin1String(kManagerInterface) + QStringLiteral("x")};
+    for (const QString& interface : unknown) {
+        const QDBusMessage reply = getAll(interface);
+        ASSERT_EQ(reply.type(), QDBusMessage::ErrorMessage) << interface.size();
+        EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.UnknownInterface")) << interface.size();
+    }
+}
+
 TEST_F(ManagerServiceTest, LightControlStateReachesListeners) {
     BoolSignalRecorder recorder;
     ASSERT_TRUE(client.connect(QLatin1String(kManagerServiceName), QLatin1String(kManagerObjectPath),

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -77,6 +80,21 @@ TEST(DialogBuilderTest, IncludesThatCannotBeBuiltAreRefusedAtOnce) {
         QString error;
         EXPECT_EQ(builder.Create(QString::fromLatin1(c.file), nullptr, &error), nullptr) << c.file;
         EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << c.file << ": " << error.toStdString();
+    }
+}
+
+// A page file named by the user's catalogue may be anything: a FIFO (whose
+// open would wait for a writer for ever) or a device is refused at once.
+TEST(DialogBuilderTest, APageFileThatIsNotARegularFileIsRefusedAtOnce) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString fifo = folder.filePath(QStringLiteral("page.ui"));
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    for (const QString& file : {folder.filePath(QStringLiteral("page.xml")), QStringLiteral("/dev/zero")}) {
+        DialogBuilder builder(folder.path());
+        QString error;
+        EXPECT_EQ(builder.Create(file, nullptr, &error), nullptr) << file.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String("not a regular file"))) << error.toStdString();
     }
 }
 

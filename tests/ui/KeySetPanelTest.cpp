@@ -453,6 +453,23 @@ TEST_F(KeySetPanelTest, ShowingNewSettingsClosesThePanel) {
     EXPECT_EQ(panel_->OpenPosition(), -1);
 }
 
+// The choices offer a macro the kind no longer has (deleted behind the
+// panel's back): the key keeps its assignment, and the reason is shown.
+TEST_F(KeySetPanelTest, AMacroThatDoesNotExistIsRefused) {
+    panel_->SetMacroNames({QStringLiteral("a"), QStringLiteral("b")});
+    OpenKey(position_);
+    ChooseFunction(KeyFunctionId::kMacro);  // stores each function it passes
+    const std::string before = CurrentAssignment(position_);
+    messages_.clear();
+    Choose("keyset_macro_combo", 1);
+    harness_.Click("key_butt_keysave");
+    EXPECT_EQ(CurrentAssignment(position_), before);
+    EXPECT_EQ(ProfileAssignment(position_), before);
+    ASSERT_FALSE(messages_.empty());
+    EXPECT_NE(messages_.back().find("macro 1 does not exist (there are no macros)"), std::string::npos)
+        << messages_.back();
+}
+
 TEST_F(KeySetPanelTest, TheMacroChoicesFollowTheMacroEditor) {
     panel_->SetMacroNames({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
     panel_->AddMacroName(QStringLiteral("d"));

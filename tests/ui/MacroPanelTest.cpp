@@ -310,13 +310,13 @@ TEST_F(MacroPanelTest, EditingCommandsChangeTheRowsAndSaveEveryTime) {
          },
          {three[0], three[2]}},
         {"delete all", [this] { harness_.Click("macro_btn_deleteall"); }, {}},
-        {"pointer move 300 keeps 44",
+        {"pointer move 255, the longest",
          [this] {
              ClickItem("macro_action_list", 0);
-             Type("mouse_x_left_edit", QStringLiteral("300"));
+             Type("mouse_x_left_edit", QStringLiteral("255"));
              harness_.Click("macro_inset_moveleftkey_btn");
          },
-         {three[0], Event(macro_event_type::kHorizontalMove, 44, true, constant), three[1], three[2]}},
+         {three[0], Event(macro_event_type::kHorizontalMove, 255, true, constant), three[1], three[2]}},
         {"pointer move down without a selection goes first",
          [this] {
              Type("mouse_y_down_edit", QStringLiteral("7"));
@@ -351,6 +351,23 @@ TEST_F(MacroPanelTest, EditingCommandsChangeTheRowsAndSaveEveryTime) {
         EXPECT_EQ(Describe(panel_->ShownEvents()), Describe(c.expected));
     }
     EXPECT_TRUE(messages_.empty());
+}
+
+// A distance the device cannot take is refused with ivractl's reason, not
+// cut to its low byte (300 would move 44 pixels).
+TEST_F(MacroPanelTest, APointerMoveBeyondOneByteIsRefused) {
+    const std::vector<MacroEvent> two = {Key(kUsageA, true, 10), Key(kUsageA, false, 20)};
+    ShowMacroWith(two);
+    for (const char* distance : {"256", "300", "99999999999"}) {
+        SCOPED_TRACE(distance);
+        messages_.clear();
+        Type("mouse_x_left_edit", QString::fromLatin1(distance));
+        harness_.Click("macro_inset_moveleftkey_btn");
+        ASSERT_EQ(messages_.size(), 1u);
+        EXPECT_NE(messages_[0].find("is out of range 0..255"), std::string::npos) << messages_[0];
+        EXPECT_EQ(Describe(FileEvents(0)), Describe(two));
+        EXPECT_EQ(Describe(panel_->ShownEvents()), Describe(two));
+    }
 }
 
 TEST_F(MacroPanelTest, ActionMenuRecordsAroundTheSelectedEventInTheOrderPressed) {

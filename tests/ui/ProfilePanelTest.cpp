@@ -333,6 +333,8 @@ TEST(ProfilePanelMainWndTest, AChoiceLandsOnItsOwnPage) {
     ASSERT_NE(window.Model(), nullptr);
 
     SelectorStrip& strip = window.Model()->Strip();
+    // A page gets its profile panel once its device is there.
+    for (size_t i = 0; i < strip.Size(); ++i) strip.ShowEntry(i, true, false);
     std::vector<std::pair<size_t, DeviceProfileUI*>> panels;  // strip index, panel
     for (size_t i = 0; i < strip.Size(); ++i) {
         if (DeviceProfileUI* panel = window.ProfilePanelOf(strip.At(i).Device())) panels.emplace_back(i, panel);

@@ -5,6 +5,7 @@
 
 #include "base/DebugOutput.h"
 #include "dbus/DeviceListAnswer.h"
+#include "dbus/ManagerBusAdaptor.h"
 #include "dbus/SuspendPolicy.h"
 
 namespace ivra::dbus {
@@ -26,7 +27,9 @@ std::span<const uint8_t> Bytes(const QByteArray& data) {
 }  // namespace
 
 ManagerService::ManagerService(IManagerCommands& commands, const DeviceCatalogue& catalogue, QObject* parent)
-    : QObject(parent), commands_(commands), catalogue_(catalogue), bus_(QStringLiteral("ivra-no-bus")) {}
+    : QObject(parent), commands_(commands), catalogue_(catalogue), bus_(QStringLiteral("ivra-no-bus")) {
+    new ManagerBusAdaptor(*this);  // a child: it goes with this object
+}
 
 ManagerService::~ManagerService() {
     if (ownsName_) bus_.unregisterService(QLatin1String(kManagerServiceName));
@@ -44,9 +47,7 @@ bool ManagerService::Start(const QDBusConnection& bus) {
         return false;
     }
     bus_ = bus;
-    if (!bus_.registerObject(QLatin1String(kManagerObjectPath), this,
-                             QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableSignals |
-                                 QDBusConnection::ExportScriptableProperties)) {
+    if (!bus_.registerObject(QLatin1String(kManagerObjectPath), this, QDBusConnection::ExportAdaptors)) {
         LogFailureOnce(QStringLiteral("cannot export %1").arg(QLatin1String(kManagerObjectPath)));
         return false;
     }

@@ -2,7 +2,8 @@
 // control on and off and hear its state, ask for the device list, send game
 // light events and companion data, show the progress indicator, open the
 // settings window and raise the main window. The interface is described in
-// org.ivra.WirelessManager1.xml and docs/dbus.md.
+// org.ivra.WirelessManager1.xml and docs/dbus.md; the bus reaches it
+// through ManagerBusAdaptor.
 #pragma once
 
 #include <QByteArray>
@@ -23,7 +24,6 @@ inline constexpr char kManagerInterface[] = "org.ivra.WirelessManager1";
 class ManagerService : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.ivra.WirelessManager1")
-    Q_PROPERTY(bool LightControl READ lightControlState)
 
 public:
     explicit ManagerService(IManagerCommands& commands, const DeviceCatalogue& catalogue = DeviceCatalogue::Shipped(),
@@ -41,6 +41,7 @@ public:
     // Call it whenever the state changes and once at start-up.
     void NotifyLightControl(bool on);
 
+    // The LightControl property (served by ManagerBusAdaptor).
     bool lightControlState() const;
 
 public slots:

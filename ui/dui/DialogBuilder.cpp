@@ -1,14 +1,15 @@
 #include "dui/DialogBuilder.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include "dui/ControlFactory.h"
+#include "dui/SkinFile.h"
 
 namespace ivra::dui {
 namespace {
@@ -95,11 +96,14 @@ QWidget* DialogBuilder::Create(const QString& file, QWidget* parent, QString* er
 
 QWidget* DialogBuilder::CreateAtDepth(const QString& file, QWidget* parent, int depth, QString* error) {
     const QString path = ResolveSkinFile(file);
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) {
-        if (error) *error = QStringLiteral("cannot read skin file %1").arg(path);
+    QByteArray bytes;
+    QString why;
+    if (!ReadSkinFile(path, bytes, &why)) {
+        if (error) *error = QStringLiteral("skin file: %1").arg(why);
         return nullptr;
     }
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
     QWidget* root = load(&in, parent);
     if (root == nullptr) {
         if (error) *error = QStringLiteral("%1: %2").arg(path, errorString());

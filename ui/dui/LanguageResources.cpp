@@ -1,10 +1,10 @@
 #include "dui/LanguageResources.h"
 
 #include "dui/AccessibleNames.h"
+#include "dui/SkinFile.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,14 +39,11 @@ LanguageResources& LanguageResources::Instance() {
 }
 
 bool LanguageResources::LoadLanguage(const QString& path, QString* error) {
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) {
-        if (error) *error = QStringLiteral("cannot read %1").arg(path);
-        return false;
-    }
+    QByteArray bytes;
+    if (!ReadSkinFile(path, bytes, error)) return false;
     QHash<QString, QString> texts;
     QString name;
-    QXmlStreamReader xml(&in);
+    QXmlStreamReader xml(bytes);
     bool sawRoot = false;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement) continue;

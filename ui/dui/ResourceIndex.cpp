@@ -1,19 +1,17 @@
 #include "dui/ResourceIndex.h"
 
-#include <QFile>
 #include <QXmlStreamReader>
+
+#include "dui/SkinFile.h"
 
 namespace ivra::dui {
 
 bool ResourceIndex::Load(const QString& path, QString* error) {
     files_.clear();
     ids_.clear();
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) {
-        if (error) *error = QStringLiteral("cannot read %1").arg(path);
-        return false;
-    }
-    QXmlStreamReader xml(&in);
+    QByteArray bytes;
+    if (!ReadSkinFile(path, bytes, error)) return false;
+    QXmlStreamReader xml(bytes);
     QHash<QString, QString> files;
     QStringList ids;
     bool sawRoot = false;

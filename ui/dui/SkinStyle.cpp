@@ -1,7 +1,8 @@
 #include "dui/SkinStyle.h"
 
 #include <QDir>
-#include <QFile>
+
+#include "dui/SkinFile.h"
 
 namespace ivra::dui {
 namespace {
@@ -38,12 +39,9 @@ QComboBox QAbstractItemView::item:disabled { color: #5A6172; }
 
 QString LoadSkinStyleSheet(const QString& skinFolder, QString* error) {
     const QString path = QDir(skinFolder).filePath(QStringLiteral("style.qss"));
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) {
-        if (error) *error = QStringLiteral("cannot read %1").arg(path);
-        return QString();
-    }
-    QString sheet = QString::fromUtf8(in.readAll());
+    QByteArray bytes;
+    if (!ReadSkinFile(path, bytes, error)) return QString();
+    QString sheet = QString::fromUtf8(bytes);
     sheet.replace(QStringLiteral("$SKIN"), QDir(skinFolder).absolutePath());
     return QString::fromLatin1(kPopupSheet) + sheet;
 }

@@ -217,17 +217,37 @@ bool MainWnd::RouteToPanel(const RouteTarget& target, const dui::TNotifyUI& msg,
 void MainWnd::BuildProfilePanel(const DeviceOptionRow& option, QWidget* pageWidget) {
     QWidget* panelWidget = dui::PaintManager::FindSubControlByName(pageWidget, QStringLiteral("DeviceProfileItem"));
     if (panelWidget == nullptr) return;
-    const ProfileResult prepared = devices_->PrepareProfiles(option.kindName, option.kind);
-    if (!prepared.Ready()) {
-        DebugLine("profile folder " + option.kindName + ": " + prepared.reason);
+    unpreparedProfilePanels_[panelWidget] = &option;  // the catalogue outlives the window
+}
+
+void MainWnd::PrepareProfilePanel(const SelectorEntry& entry) {
+    if (unpreparedProfilePanels_.empty() || !Model()) return;
+    for (const DeviceModel::Page& page : Model()->Pages()) {
+        if (page.entry.get() != &entry) continue;
+        auto* view = dynamic_cast<ui::QtDeviceView*>(page.view.get());
+        if (view == nullptr || view->Page() == nullptr) return;
+        for (auto it = unpreparedProfilePanels_.begin(); it != unpreparedProfilePanels_.end(); ++it) {
+            QWidget* panelWidget = it->first;
+            if (!view->Page()->isAncestorOf(panelWidget)) continue;
+            const DeviceOptionRow& option = *it->second;
+            unpreparedProfilePanels_.erase(it);
+            const ProfileResult prepared = devices_->PrepareProfiles(option.kindName, option.kind);
+            if (!prepared.Ready()) {
+                DebugLine("profile folder " + option.kindName + ": " + prepared.reason);
+                return;
+            }
+            auto* panel = new profile::ui::DeviceProfileUI(panelWidget, prepared.setup, this);
+            panel->SetMessageBox([this](const QString& key, int buttons, int number) {
+                return ShowProfileMessage(key, buttons, number);
+            });
+            panel->SetDevice(page.device.get());
+            panel->LoadProfileList();
+            panel->SelectFunctionTab(1);
+            profilePanels_[panelWidget] = panel;
+            return;
+        }
         return;
     }
-    auto* panel = new profile::ui::DeviceProfileUI(panelWidget, prepared.setup, this);
-    panel->SetMessageBox(
-        [this](const QString& key, int buttons, int number) { return ShowProfileMessage(key, buttons, number); });
-    panel->LoadProfileList();
-    panel->SelectFunctionTab(1);
-    profilePanels_[panelWidget] = panel;
 }
 
 void MainWnd::BindProfilePanels() {
@@ -676,6 +696,7 @@ void MainWnd::closeEvent(QCloseEvent* event) {
 }
 
 void MainWnd::OnEntryChanged(const SelectorEntry& entry, bool shown, bool selected) {
+    if (shown) PrepareProfilePanel(entry);
     if (controls::DeviceOptionUI* widget = EntryWidget(entry)) {
         widget->SetVisible(shown);
         if (shown && selected) {

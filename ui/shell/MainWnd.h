@@ -140,8 +140,12 @@ private:
     QMenu* BuildTrayMenu();
     void RetranslateTrayMenu();
     KestrelUSBDevice* SelectedDevice();
-    // Sets up the profile panel of a page that was just built.
+    // Notes the profile panel of a page that was just built; the panel, and
+    // the kind's data folder with its first profile, are made when a device
+    // of the kind is present (PrepareProfilePanel), so a page whose device
+    // never comes leaves no folder behind.
     void BuildProfilePanel(const DeviceOptionRow& option, QWidget* pageWidget);
+    void PrepareProfilePanel(const SelectorEntry& entry);
     // Gives each profile panel and each page's panels the device of its page.
     void BindProfilePanels();
     // Hands a notification to the page panel its route names; false when
@@ -164,6 +168,7 @@ private:
     QPointer<AboutWnd> aboutWindow_;
     std::map<int, QPointer<controls::DeviceOptionUI>> entryWidgets_;                  // by option row
     std::map<const QWidget*, QPointer<profile::ui::DeviceProfileUI>> profilePanels_;  // by page widget
+    std::map<QWidget*, const DeviceOptionRow*> unpreparedProfilePanels_;              // by panel widget
     std::map<const QWidget*, QPointer<panels::PageContext>> pagePanels_;              // by page widget
     panels::PageServices panelServices_;
     // Made when a panel first asks for them.

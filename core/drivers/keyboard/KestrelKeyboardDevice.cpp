@@ -451,7 +451,7 @@ void KestrelKeyboardDevice::SendGroupImage(const std::vector<uint32_t>& colours)
     SendGroupImageTo(Lights().Record()[light::info::kCustomGroup], colours);
 }
 
-bool KestrelKeyboardDevice::SendGroupImageTo(int group, const std::vector<uint32_t>& colours) {
+bool KestrelKeyboardDevice::SendGroupImageTo(int group, const std::vector<uint32_t>& colours, int* code) {
     if (group < 0 || group >= static_cast<int>(light::kMaxCustomGroups)) {
         DebugLine("keyboard: custom group " + std::to_string(group) + " cannot be addressed; nothing sent");
         return false;
@@ -463,17 +463,22 @@ bool KestrelKeyboardDevice::SendGroupImageTo(int group, const std::vector<uint32
         PackGroupImage(colours, maps_, keyCount_, image);
     }
     if (image.empty()) return false;
-    if (CommandTransport().WriteLightBlock(image.data(), image.size(), group) != result::kSuccess) {
+    const int written = CommandTransport().WriteLightBlock(image.data(), image.size(), group);
+    if (code != nullptr) *code = written;
+    if (written != result::kSuccess) {
         CommandTransport().clock().SleepMs(kFailedExchangePauseMs);
         return false;
     }
     return true;
 }
 
-bool KestrelKeyboardDevice::UploadCustomGroup(int group) {
+GroupUpload KestrelKeyboardDevice::UploadCustomGroup(int group) {
     // Groups are sent on the cable only, as every custom colour write.
-    if (CommandTransport().ReceiverMode()) return false;
-    return SendGroupImageTo(group, CustomGroupColours(group));
+    if (CommandTransport().ReceiverMode()) return GroupUpload::kNotOnCable;
+    if (!CommandTransport().IsOpen()) return GroupUpload::kAway;
+    int code = result::kSuccess;
+    if (SendGroupImageTo(group, CustomGroupColours(group), &code)) return GroupUpload::kSent;
+    return code == result::kStatusError ? GroupUpload::kRefused : GroupUpload::kFailed;
 }
 
 bool KestrelKeyboardDevice::SaveCustomGroupAs(int group) {
@@ -735,9 +740,12 @@ int KestrelKeyboardDevice::WriteMacros() {
         DebugLine("keyboard: the information block could not be read; the macros were not sent");
         return kMacroInfoBlockUnreadable;
     }
+    // Away (unplugged even while the block was read), the size of its macro
+    // memory is unknown: measuring against a stale or empty block would
+    // report events too many that are not.
+    if (!CommandTransport().IsOpen()) return kMacroKeyboardAway;
     const int overflow = MacroImageOverflow(MacroImageSize(macros), kMacroUnitBytes * units);
     if (overflow > 0) return overflow;
-    if (!CommandTransport().IsOpen()) return 0;
     const std::vector<uint8_t> image = BuildMacroImage(macros);
     CommandTransport().BeginSession();
     const int written = CommandTransport().WriteMacroImage(image.data(), image.size());

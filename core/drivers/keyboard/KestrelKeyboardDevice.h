@@ -41,6 +41,17 @@ constexpr int kMacroWriteFailed = -1;
 // The information block (and so the size of the macro memory) could not be
 // read; nothing was sent.
 constexpr int kMacroInfoBlockUnreadable = -2;
+// The keyboard is not connected (it was unplugged); nothing was sent.
+constexpr int kMacroKeyboardAway = -3;
+
+// How an upload of a stored custom group ended.
+enum class GroupUpload {
+    kSent,
+    kNotOnCable,  // through the receiver: groups go by cable only
+    kAway,        // the keyboard is not connected
+    kRefused,     // the keyboard answered with an error status: it has no such group
+    kFailed,      // no answer, or the write failed
+};
 
 // How a settings read-back ended. Nothing changes unless the record was read.
 struct SettingsReadBackResult {
@@ -128,10 +139,10 @@ public:
     // A stored custom group's colours, one per LED (black at brightness 0
     // where the profile has none).
     std::vector<uint32_t> CustomGroupColours(int group);
-    // A stored group sent to the keyboard (cable only; false when it was
-    // not written); the keys' colours now (the group in use as painted)
-    // stored as group `group` and saved (false when not saved).
-    bool UploadCustomGroup(int group);
+    // A stored group sent to the keyboard (cable only); the keys' colours
+    // now (the group in use as painted) stored as group `group` and saved
+    // (false when not saved).
+    GroupUpload UploadCustomGroup(int group);
     bool SaveCustomGroupAs(int group);
     // The music light record: read from the profile; changed, stored and
     // saved (false when the save failed).
@@ -210,8 +221,9 @@ private:
     void RestartPreview(bool fromReadBack);
     void SendGroupImage(const std::vector<uint32_t>& colours);
     // Writes `colours` as custom group `group` to the keyboard; false when the
-    // group cannot be addressed, the keyboard is away or the write failed.
-    bool SendGroupImageTo(int group, const std::vector<uint32_t>& colours);
+    // group cannot be addressed, the keyboard is away or the write failed
+    // (the transport's result then in `code`, when given).
+    bool SendGroupImageTo(int group, const std::vector<uint32_t>& colours, int* code = nullptr);
     // Stores `colours` as custom group `group` in the profile, saves it and
     // (cable only) sends it: the one write sequence of every custom paint.
     CustomPaintOutcome StoreAndSendCustomGroup(int group, const std::vector<uint32_t>& colours);

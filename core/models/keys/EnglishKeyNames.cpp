@@ -211,6 +211,14 @@ std::string_view EnglishKeyText(std::string_view languageKey) {
     return found->second;
 }
 
+std::string EnglishAssignmentText(const AssignmentNameText& name) {
+    if (name.languageKeys.empty() && name.literal == kFixedOffText) return std::string(EnglishKeyText("close_text"));
+    return name.Resolve([](std::string_view key) {
+        const std::string_view english = EnglishKeyText(key);
+        return std::string(english.empty() ? key : english);
+    });
+}
+
 std::vector<std::string_view> EnglishKeyTextKeys() {
     std::vector<std::string_view> keys;
     keys.reserve(kTexts.size());

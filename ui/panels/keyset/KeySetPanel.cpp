@@ -16,6 +16,7 @@
 #include "dui/LanguageResources.h"
 #include "models/keys/KeyFunctionOptions.h"
 #include "models/keys/MacroList.h"
+#include "models/keys/ValueChecks.h"
 #include "panels/PageContext.h"
 
 namespace ivra::panels {
@@ -459,8 +460,24 @@ void KeySetPanel::ShowKeyLabel(const std::string& labelKey) {
 }
 
 void KeySetPanel::Store() {
-    if (Keyboard() == nullptr || position_ < 0) return;
-    current_ = BuildKeyAssignment(ReadFields(), current_, defaults_);
+    KestrelKeyboardDevice* keyboard = Keyboard();
+    if (keyboard == nullptr || position_ < 0) return;
+    const AssignmentSlot chosen = BuildKeyAssignment(ReadFields(), current_, defaults_);
+    // The macro list may have changed since the choices were filled in: an
+    // assignment the keyboard cannot run is refused as ivractl refuses it.
+    if (IsMacroAssignment(chosen.Bytes())) {
+        MacroList macros(keyboard->Binding().UserDataFolder());
+        const std::size_t macroCount = macros.Load() ? macros.Count() : 0;
+        if (const std::string problem = AssignmentProblem(chosen.Bytes(), macroCount); !problem.empty()) {
+            const PageServices& services = Page().Services();
+            if (services.message) {
+                services.message(Tr("keyset_value_refused_text") + QLatin1Char('\n') + QString::fromStdString(problem),
+                                 1, -1);
+            }
+            return;
+        }
+    }
+    current_ = chosen;
     StoreCurrent();
     EnableSaveButtons(true);
 }

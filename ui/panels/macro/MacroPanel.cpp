@@ -8,6 +8,7 @@
 #include <QSignalBlocker>
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include "base/Clock.h"
@@ -17,6 +18,7 @@
 #include "dui/WindowImplBase.h"
 #include "models/keys/MacroKeyFixUp.h"
 #include "models/keys/MacroList.h"
+#include "models/keys/ValueChecks.h"
 #include "panels/PageContext.h"
 #include "panels/keyset/KeySetPanel.h"
 #include "panels/macro/MacroAccessibleNames.h"
@@ -625,9 +627,17 @@ void MacroPanel::InsertPointerMove(const QString& button) {
         auto* edit = Find<QLineEdit>(QString::fromLatin1(move.distanceEdit));
         bool ok = false;
         const qlonglong entered = edit ? edit->text().trimmed().toLongLong(&ok) : 0;
-        // The distance keeps its low byte (300 moves 44 pixels).
-        const int distance = ok ? static_cast<int>(entered & 0xFF) : 0;
-        InsertEvent(PointerMoveEvent(move.type, move.down, distance, fixedDelay_));
+        // A distance the device cannot take (it gets one byte) is refused
+        // as ivractl refuses it, not cut to its low byte.
+        const MacroEvent event{move.type,
+                               static_cast<int>(std::clamp<qlonglong>(ok ? entered : 0, std::numeric_limits<int>::min(),
+                                                                      std::numeric_limits<int>::max())),
+                               move.down ? kActionDown : kActionUp, fixedDelay_};
+        if (const std::string problem = MacroEventProblem(event); !problem.empty()) {
+            ShowReason(problem);
+            return;
+        }
+        InsertEvent(event);
         SaveEvents();
         return;
     }
