@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <cstdio>
 
 #include "RealWindow.h"
@@ -51,6 +53,34 @@ QStringList KeysNotShowing(RealWindow& window, const std::vector<std::pair<QStri
     return dark;
 }
 
+// The selected profile's file, as the keyboard folder's profile list names
+// it ("keyboard/ID.Json"); empty when the list cannot be read.
+QString SelectedProfileFile(const RealWindow& window) {
+    const QJsonObject list = window.ReadJson(QStringLiteral("keyboard/ProfileList.ini")).object();
+    const int selected = list.value(QStringLiteral("profileselect")).toInt(-1);
+    const QJsonArray profiles = list.value(QStringLiteral("profilelist")).toArray();
+    if (selected < 0 || selected >= profiles.size()) return {};
+    const QString id = profiles[selected].toObject().value(QStringLiteral("profileUUID")).toVariant().toString();
+    return id.isEmpty() ? QString() : QStringLiteral("keyboard/%1.Json").arg(id);
+}
+
+// The keyboard's section of a profile file.
+QJsonObject KeyboardSection(const RealWindow& window, const QString& file) {
+    return window.ReadJson(file).object().value(QStringLiteral("Device")).toArray().at(0).toObject();
+}
+
+int StoredReportRate(const RealWindow& window, const QString& file) {
+    return KeyboardSection(window, file).value(QStringLiteral("SystemStages")).toObject().value(
+        QStringLiteral("PollingRate")).toInt(-1);
+}
+
+// A key's stored assignment (the integer the profile keeps); -1 when absent.
+int StoredAssignment(const RealWindow& window, const QString& file, int position) {
+    const QJsonArray keys = KeyboardSection(window, file).value(QStringLiteral("KeyList")).toArray();
+    if (position < 0 || position >= keys.size()) return -1;
+    return keys[position].toObject().value(QStringLiteral("Assignment")).toInt(-1);
+}
+
 // Types a value into an edit as a user does and confirms it with Return.
 ::testing::AssertionResult EnterValue(RealWindow& window, const QString& edit, const QString& value) {
     if (auto clicked = window.Click(edit); !clicked) return clicked;
@@ -60,8 +90,10 @@ QStringList KeysNotShowing(RealWindow& window, const std::vector<std::pair<QStri
 }
 
 // The steady effect in red, chosen in the lighting panel: every key of the
-// picture shows it at once, without the pointer passing over the keys.
-TEST(KeyboardJourney, TheKeysShowTheChosenSteadyRedWithoutThePointerOnThem) {
+// picture shows it at once, without the pointer passing over the keys. Then
+// a new profile takes the next change, and a key's tried function is
+// cancelled.
+TEST(KeyboardJourney, SteadyRedShowsAtOnceNewTakesTheNextChangeAndCancelRevertsAKey) {
     RealWindow window;
     ASSERT_TRUE(window.Start());
     const auto keys = ShownKeys(window);
@@ -78,6 +110,48 @@ TEST(KeyboardJourney, TheKeysShowTheChosenSteadyRedWithoutThePointerOnThem) {
     if (!red) window.Grab(QStringLiteral("device_key_light")).save(QStringLiteral("journey-not-red.png"));
     EXPECT_TRUE(red) << "not red: " << dark.join(QStringLiteral(", ")).toStdString()
                      << " (the picture is in journey-not-red.png)";
+
+    // "New" makes the new profile the one the window works on: a report rate
+    // chosen next lands in the new profile's file, not in the old one.
+    const QString first = SelectedProfileFile(window);
+    ASSERT_FALSE(first.isEmpty());
+    if (window.Find(QStringLiteral("device_add_btn")).isEmpty()) {
+        ASSERT_TRUE(window.Click(QStringLiteral("profile_fun_spread_btn")));
+    }
+    ASSERT_TRUE(window.Click(QStringLiteral("device_add_btn")));
+    QString added;
+    ASSERT_TRUE(RealWindow::Await([&] {
+        added = SelectedProfileFile(window);
+        return !added.isEmpty() && added != first;
+    })) << "New selected no new profile";
+    const int firstRate = StoredReportRate(window, first);
+    const int rate = (StoredReportRate(window, added) + 1) % 4;
+    ASSERT_TRUE(window.Click(QStringLiteral("system_Op_tab")));
+    ASSERT_TRUE(window.Click(QStringLiteral("polling_rate_option_%1").arg(rate)));
+    EXPECT_TRUE(RealWindow::Await([&] { return StoredReportRate(window, added) == rate; }))
+        << "the new profile holds report rate " << StoredReportRate(window, added) << ", not " << rate;
+    EXPECT_EQ(StoredReportRate(window, first), firstRate) << "the old profile was changed";
+
+    // A key opened, "Keyboard key" chosen (stored at once, the key off until
+    // one is pressed), then Cancel: the profile holds the key's assignment
+    // as it was when it was opened.
+    ASSERT_TRUE(window.Click(QStringLiteral("key_Op_tab")));
+    int position = -1;
+    for (const auto& [name, place] : ShownKeys(window)) {
+        if (window.AwaitUsable(name, std::chrono::milliseconds(300)).isEmpty()) continue;
+        position = name.mid(4).toInt();
+        ASSERT_TRUE(window.Click(name));
+        break;
+    }
+    ASSERT_GE(position, 0) << "no key can be chosen on the key tab";
+    const int opened = StoredAssignment(window, added, position);
+    ASSERT_GE(opened, 0);
+    ASSERT_TRUE(window.ChooseComboItem(QStringLiteral("keyset_function_combo"), QStringLiteral("Keyboard key")));
+    EXPECT_TRUE(RealWindow::Await([&] { return StoredAssignment(window, added, position) != opened; }))
+        << "choosing \"Keyboard key\" stored nothing";
+    ASSERT_TRUE(window.Click(QStringLiteral("key_butt_keycancel")));
+    EXPECT_TRUE(RealWindow::Await([&] { return StoredAssignment(window, added, position) == opened; }))
+        << "after Cancel the profile holds " << StoredAssignment(window, added, position) << ", not " << opened;
 }
 
 // Here the desktop has no tray (openbox alone): the window's close button
