@@ -116,8 +116,9 @@ TEST_F(StoreLostUpdateTest, ARecordingAppendsToItsMacroWhateverHappensMeanwhile)
         const std::filesystem::path err = Scratch(std::string(c.what) + ".err");
         // A file stands in for the input node (the preload makes it answer
         // the input-device queries).
-        BackgroundShell recording("LD_PRELOAD='" FAKE_INPUT_NODE_LIBRARY "' " + Command() + " macro record " + std::to_string(c.recordInto) +
-                                      " --seconds 1 --fixed 3 --device '" + node.string() + "'",
+        BackgroundShell recording("LD_PRELOAD='" FAKE_INPUT_NODE_LIBRARY "' " + Command() + " macro record " +
+                                      std::to_string(c.recordInto) + " --seconds 1 --fixed 3 --device '" +
+                                      node.string() + "'",
                                   Scratch("record.out"), err);
         ASSERT_TRUE(testing::Eventually([&] { return readjsonFile(err).find("recording into") != std::string::npos; }));
         for (const std::string& args : c.meanwhile) ASSERT_EQ(Ivractl(args).status, 0) << args;

@@ -70,8 +70,11 @@ QJsonObject KeyboardSection(const RealWindow& window, const QString& file) {
 }
 
 int StoredReportRate(const RealWindow& window, const QString& file) {
-    return KeyboardSection(window, file).value(QStringLiteral("SystemStages")).toObject().value(
-        QStringLiteral("PollingRate")).toInt(-1);
+    return KeyboardSection(window, file)
+        .value(QStringLiteral("SystemStages"))
+        .toObject()
+        .value(QStringLiteral("PollingRate"))
+        .toInt(-1);
 }
 
 // A key's stored assignment (the integer the profile keeps); -1 when absent.
