@@ -524,8 +524,8 @@ TEST_F(MacroPanelTest, EventsAnotherProgramAddsWhileTheMacroIsOpenSurviveTheEdit
         }
         if (round % 2 == 1) {
             // The watch shows the other program's events in the open editor.
-            EXPECT_TRUE(QTest::qWaitFor(
-                [this] { return Describe(panel_->ShownEvents()) == Describe(FileEvents(0)); }, 5000));
+            EXPECT_TRUE(
+                QTest::qWaitFor([this] { return Describe(panel_->ShownEvents()) == Describe(FileEvents(0)); }, 5000));
         }
         ClickItem("macro_action_list", 0);
         harness_.Click("macro_inset_moveleftkey_btn");
@@ -582,9 +582,10 @@ TEST_F(MacroPanelTest, AnEditOfAMacroAnotherProgramDeletedIsNotSavedIntoAnother)
     script_.Press(KEY_A);
     script_.Release(KEY_A);
     harness_.Click("macro_btn_stopredio");
-    EXPECT_EQ(messages_, std::vector<std::string>{QString::fromStdString(Text("macro_recording_kept_text"))
-                                                      .arg(QStringLiteral("macro_1"))
-                                                      .toStdString()});
+    EXPECT_EQ(
+        messages_,
+        std::vector<std::string>{
+            QString::fromStdString(Text("macro_recording_kept_text")).arg(QStringLiteral("macro_1")).toStdString()});
     ASSERT_EQ(Macros().Count(), 2u);
     EXPECT_EQ(Describe(FileEvents(0)), Describe(second));
     EXPECT_EQ(FileEvents(1).size(), 3u);  // the events shown and the two recorded
