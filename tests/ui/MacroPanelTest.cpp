@@ -573,9 +573,8 @@ TEST_F(MacroPanelTest, AnEditOfAMacroAnotherProgramDeletedIsNotSavedIntoAnother)
     ShowMacroWith({Key(kUsageA, true, 10)});
     harness_.Click("macro_btn_name_add");
     ASSERT_TRUE(Macros().SaveEvents(1, second));
-    ClickItem("macro_name_list", 0);
-    harness_.Click("macro_btn_cancel");  // shows the file again
-    ASSERT_EQ(List("macro_action_list")->count(), 1);
+    ClickItem("macro_name_list", 0);  // shows its events
+    ASSERT_EQ(Describe(panel_->ShownEvents()), Describe({Key(kUsageA, true, 10)}));
 
     harness_.Click("macro_btn_starredio");
     ASSERT_EQ(Ivractl("macro delete 0").status, 0);

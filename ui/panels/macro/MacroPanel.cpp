@@ -132,7 +132,11 @@ MacroPanel::MacroPanel(QWidget* root, PageContext& page)
     if (QListWidget* names = NameList()) {
         // The window routes the choice back to Handle as "itemselect".
         connect(names, &QListWidget::currentRowChanged, this, [names](int row) {
-            if (row >= 0) controls::NotifyFrom(names, QStringLiteral("itemselect"), static_cast<quintptr>(row));
+            if (row < 0) return;
+            // A click makes the row current before it selects it: the
+            // editor shows the selected macro, so select it first.
+            names->item(row)->setSelected(true);
+            controls::NotifyFrom(names, QStringLiteral("itemselect"), static_cast<quintptr>(row));
         });
     }
     // Found before any row exists: the rows' cells have the same name.
