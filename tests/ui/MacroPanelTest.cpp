@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QComboBox>
 #include <QListWidget>
+#include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "../IvractlRunner.h"
 #include "KeyboardPageHarness.h"
 #include "dui/LanguageResources.h"
 #include "ScriptedInputSource.h"
@@ -29,6 +31,7 @@
 #include "panels/macro/MacroActionMenu.h"
 #include "panels/macro/MacroEventRow.h"
 #include "panels/macro/MacroPanel.h"
+#include "profile/DeviceProfileUI.h"
 #include "shell/WindowMessages.h"
 
 namespace ivra::panels {
@@ -121,6 +124,17 @@ protected:
         ASSERT_TRUE(Macros().SaveEvents(0, events));
         harness_.Click("macro_btn_cancel");  // shows the file again
         ASSERT_EQ(List("macro_action_list")->count(), static_cast<int>(events.size()));
+    }
+    // A real ivractl process on the window's macros, run to its end.
+    testing::CommandRun Ivractl(const std::string& args) {
+        std::filesystem::path folder = Folder().lexically_normal();
+        if (folder.filename().empty()) folder = folder.parent_path();
+        return testing::RunIvractl("--data-dir '" + folder.parent_path().string() + "' --kind " +
+                                       folder.filename().string() + " " + args,
+                                   folder.parent_path(), "IVRA_HOME='" IVRA_SOURCE_DIR "'");
+    }
+    std::string Text(const char* key) {
+        return dui::LanguageResources::Instance().Text(QString::fromLatin1(key)).toStdString();
     }
     void Record(const std::function<void()>& input) {
         harness_.Click("macro_btn_starredio");
@@ -344,11 +358,16 @@ TEST_F(MacroPanelTest, EditingCommandsChangeTheRowsAndSaveEveryTime) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Macros().SaveEvents(0, three));
         harness_.Click("macro_btn_cancel");
-        // The file changes behind the editor's back: only a save restores it.
-        ASSERT_TRUE(Macros().SaveEvents(0, {Key(0x1E, true, 1)}));
+        // An event is added behind the editor's back: every command saves,
+        // and keeps it.
+        std::vector<MacroEvent> added = three;
+        added.push_back(Key(0x1E, true, 1));
+        ASSERT_TRUE(Macros().SaveEvents(0, added));
         c.act();
-        EXPECT_EQ(Describe(FileEvents(0)), Describe(c.expected));
-        EXPECT_EQ(Describe(panel_->ShownEvents()), Describe(c.expected));
+        std::vector<MacroEvent> expected = c.expected;
+        expected.push_back(added.back());
+        EXPECT_EQ(Describe(FileEvents(0)), Describe(expected));
+        EXPECT_EQ(Describe(panel_->ShownEvents()), Describe(expected));
     }
     EXPECT_TRUE(messages_.empty());
 }
@@ -528,6 +547,99 @@ TEST_F(MacroPanelTest, TheEventListsRowsSayTheirEvents) {
     Row(1)->SetDelay(75);
     EXPECT_TRUE(table->cellAt(1, 0)->text(QAccessible::Name).contains(QStringLiteral("75")))
         << table->cellAt(1, 0)->text(QAccessible::Name).toStdString();
+}
+
+// Another program adds events while the editor shows the macro; each edit
+// of the editor is applied to the file as it is then, so the file keeps
+// both, whether the folder watch showed the new events first or not.
+TEST_F(MacroPanelTest, EventsAnotherProgramAddsWhileTheMacroIsOpenSurviveTheEditorsEdits) {
+    ShowMacroWith({Key(kUsageA, true, 10)});
+    Type("mouse_x_left_edit", QStringLiteral("5"));
+    constexpr int kRounds = 6;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        for (const char* action : {"down", "up"}) {
+            const testing::CommandRun added = Ivractl(std::string("macro event add 0 10 5 ") + action + " 7");
+            ASSERT_EQ(added.status, 0) << added.err;
+        }
+        if (round % 2 == 1) {
+            // The watch shows the other program's events in the open editor.
+            EXPECT_TRUE(
+                QTest::qWaitFor([this] { return Describe(panel_->ShownEvents()) == Describe(FileEvents(0)); }, 5000));
+        }
+        ClickItem("macro_action_list", 0);
+        harness_.Click("macro_inset_moveleftkey_btn");
+    }
+    const std::vector<MacroEvent> file = FileEvents(0);
+    const auto count = [&file](int type) {
+        return std::count_if(file.begin(), file.end(), [type](const MacroEvent& e) { return e.type == type; });
+    };
+    EXPECT_EQ(count(macro_event_type::kKey), 1 + 2 * kRounds) << Describe(file);
+    EXPECT_EQ(count(macro_event_type::kHorizontalMove), kRounds) << Describe(file);
+    EXPECT_EQ(file.front(), Key(kUsageA, true, 10));
+    EXPECT_EQ(Describe(panel_->ShownEvents()), Describe(file));  // the editor shows the merged events
+    EXPECT_TRUE(messages_.empty());
+}
+
+// A delay being typed is kept when the watch reports another program's
+// change, and its save merges with that change.
+TEST_F(MacroPanelTest, TheWatchRefreshesTheOpenEditorButKeepsADelayBeingTyped) {
+    ShowMacroWith({Key(kUsageA, true, 10), Key(kUsageA, false, 20)});
+    QSignalSpy loaded(harness_.Window().ProfilePanelOf(*harness_.Device()),
+                      &profile::ui::DeviceProfileUI::ExternalChangeLoaded);
+    const testing::CommandRun first = Ivractl("macro event add 0 10 5 down 7");
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_TRUE(QTest::qWaitFor([this] { return List("macro_action_list")->count() == 3; }, 5000));
+
+    Type(Row(1)->DelayCell(), QStringLiteral("99"));
+    loaded.clear();
+    ASSERT_EQ(Ivractl("macro event add 0 10 5 up 8").status, 0);
+    ASSERT_TRUE(loaded.wait(5000));
+    EXPECT_EQ(List("macro_action_list")->count(), 3);
+    EXPECT_EQ(Row(1)->DelayCell()->text(), QStringLiteral("99"));
+    Leave();
+    const std::vector<MacroEvent> merged = {Key(kUsageA, true, 10), Key(kUsageA, false, 99), Key(kUsageB, true, 7),
+                                            Key(kUsageB, false, 8)};
+    EXPECT_EQ(Describe(FileEvents(0)), Describe(merged));
+    EXPECT_EQ(Describe(panel_->ShownEvents()), Describe(merged));
+    EXPECT_TRUE(messages_.empty());
+}
+
+// Another program deletes the macro the editor shows: an edit says so and
+// writes nothing (the macro now at its index keeps its events), and a
+// recording is kept as a new macro.
+TEST_F(MacroPanelTest, AnEditOfAMacroAnotherProgramDeletedIsNotSavedIntoAnother) {
+    const std::vector<MacroEvent> second = {Key(kUsageB, true, 5)};
+    ShowMacroWith({Key(kUsageA, true, 10)});
+    harness_.Click("macro_btn_name_add");
+    ASSERT_TRUE(Macros().SaveEvents(1, second));
+    ClickItem("macro_name_list", 0);  // shows its events
+    ASSERT_EQ(Describe(panel_->ShownEvents()), Describe({Key(kUsageA, true, 10)}));
+
+    harness_.Click("macro_btn_starredio");
+    ASSERT_EQ(Ivractl("macro delete 0").status, 0);
+    script_.Press(KEY_A);
+    script_.Release(KEY_A);
+    harness_.Click("macro_btn_stopredio");
+    EXPECT_EQ(
+        messages_,
+        std::vector<std::string>{
+            QString::fromStdString(Text("macro_recording_kept_text")).arg(QStringLiteral("macro_1")).toStdString()});
+    ASSERT_EQ(Macros().Count(), 2u);
+    EXPECT_EQ(Describe(FileEvents(0)), Describe(second));
+    EXPECT_EQ(FileEvents(1).size(), 3u);  // the events shown and the two recorded
+    EXPECT_EQ(panel_->MacroNames(), (QStringList{QStringLiteral("macro_2"), QStringLiteral("macro_1")}));
+    EXPECT_EQ(panel_->CurrentMacroIndex(), 1);
+
+    messages_.clear();
+    ASSERT_EQ(Ivractl("macro delete 1").status, 0);
+    ClickItem("macro_action_list", 0);
+    harness_.Click("macro_inset_moveleftkey_btn");
+    EXPECT_EQ(messages_, std::vector<std::string>{Text("macro_deleted_elsewhere_text")});
+    ASSERT_EQ(Macros().Count(), 1u);
+    EXPECT_EQ(Describe(FileEvents(0)), Describe(second));
+    EXPECT_EQ(panel_->MacroNames(), QStringList{QStringLiteral("macro_2")});
+    EXPECT_EQ(Describe(panel_->ShownEvents()), Describe(second));
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "XInputSource.h"
 #include "input/WindowInputSource.h"
 #include "panels/PageContext.h"
+#include "panels/macro/MacroPanel.h"
 #include "profile/DeviceProfileUI.h"
 #include "shell/PanelForRoute.h"
 #include "shell/AboutWnd.h"
@@ -244,6 +245,11 @@ void MainWnd::PrepareProfilePanel(const SelectorEntry& entry) {
             panel->LoadProfileList();
             panel->SelectFunctionTab(1);
             profilePanels_[panelWidget] = panel;
+            // What another program changed shows in the page's open macro editor.
+            connect(panel, &profile::ui::DeviceProfileUI::ExternalChangeLoaded, this, [this, panelWidget] {
+                panels::PageContext* pageContext = PageHolding(panelWidget);
+                if (panels::MacroPanel* macros = pageContext ? pageContext->Macros() : nullptr) macros->ShowSettings();
+            });
             return;
         }
         return;

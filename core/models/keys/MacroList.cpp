@@ -449,6 +449,18 @@ MacroListResult MacroList::AppendEvents(const std::string& id, const std::vector
     return result;
 }
 
+MacroListResult MacroList::ForMacro(const std::string& id,
+                                    const std::function<MacroListResult(std::size_t index)>& operation) {
+    FolderLock lock(dataFolder_, FolderLock::Purpose::kChange, lockWait_);
+    if (MacroListResult locked = Lock(lock); !locked) return locked;
+    Json::Value root;
+    if (MacroListResult read = ReadListForChange(root); !read) return read;
+    for (std::size_t index = 0; index < entries_.size(); ++index) {
+        if (entries_[index].id == id) return operation(index);
+    }
+    return Refused(MacroListStatus::kNoSuchMacro, "the macro was deleted meanwhile");
+}
+
 MacroListResult MacroList::Export(std::size_t index, const std::filesystem::path& file) const {
     if (MacroListResult checked = CheckIndex(index); !checked) return checked;
     const std::filesystem::path source = MacroFile(index);

@@ -127,6 +127,13 @@ public:
     // macro that holds them.
     MacroListResult AppendEvents(const std::string& id, const std::vector<MacroEvent>& recorded);
 
+    // Runs `operation` on the macro whose id is `id`, its index found in the
+    // list read under the folder's lock, which stays held while `operation`
+    // runs (the operations above take it again at no cost), so that a macro
+    // shown from an older read is never mistaken for another. Refuses with
+    // kNoSuchMacro when no macro has the id any more.
+    MacroListResult ForMacro(const std::string& id, const std::function<MacroListResult(std::size_t index)>& operation);
+
     // Adds a macro as Add does, with a copy of `file` as its macro file. The
     // file is checked first (see ReadImportableMacroFile); with 50 macros, or
     // a file that is refused, nothing changes.

@@ -1,6 +1,7 @@
 #include "panels/macro/MacroPanel.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +25,7 @@
 #include "panels/macro/MacroAccessibleNames.h"
 #include "panels/macro/MacroActionMenu.h"
 #include "panels/macro/MacroDelayValidator.h"
+#include "panels/macro/MacroEditMerge.h"
 #include "panels/macro/MacroEventRow.h"
 #include "panels/macro/MacroInputFeed.h"
 
@@ -132,7 +134,11 @@ MacroPanel::MacroPanel(QWidget* root, PageContext& page)
     if (QListWidget* names = NameList()) {
         // The window routes the choice back to Handle as "itemselect".
         connect(names, &QListWidget::currentRowChanged, this, [names](int row) {
-            if (row >= 0) controls::NotifyFrom(names, QStringLiteral("itemselect"), static_cast<quintptr>(row));
+            if (row < 0) return;
+            // A click makes the row current before it selects it: the
+            // editor shows the selected macro, so select it first.
+            names->item(row)->setSelected(true);
+            controls::NotifyFrom(names, QStringLiteral("itemselect"), static_cast<quintptr>(row));
         });
     }
     // Found before any row exists: the rows' cells have the same name.
@@ -229,17 +235,18 @@ bool MacroPanel::Handle(const PanelNotice& notice) {
 
 void MacroPanel::ShowSettings() {
     if (Recording()) return;
-    const std::string shownId = [this] {
-        const int index = CurrentMacroIndex();
-        return index < 0 ? std::string() : macros_->Entries()[static_cast<std::size_t>(index)].id;
-    }();
+    const std::string shownId = CurrentMacroId();
+    const bool editing = EditInProgress();
     if (!LoadMacroList()) return;
     FillNameList(shownId);
-    const int index = CurrentMacroIndex();
-    const std::string id = index < 0 ? std::string() : macros_->Entries()[static_cast<std::size_t>(index)].id;
-    // The rows stay as they are when the same macro is still shown: a
-    // profile change does not touch the kind's macros.
-    if (id.empty() || id != shownId) ShowSelectedMacro();
+    const std::string id = CurrentMacroId();
+    if (id.empty() || id != shownId) {
+        // A delay being typed into a macro that another program deleted is lost: say so.
+        if (editing && !shownId.empty()) ShowMacroGone();
+        ShowSelectedMacro();
+    } else if (!editing) {
+        ReloadShownEvents();
+    }
     EnableMacroControls(macros_->Count() > 0);
     if (KeySetPanel* keySet = Page().KeySet()) keySet->SetMacroNames(MacroNames());
 }
@@ -258,6 +265,12 @@ int MacroPanel::CurrentMacroIndex() const {
     if (row < 0 || static_cast<std::size_t>(row) >= macros_->Count()) return -1;
     if (!names->item(row)->isSelected()) return -1;
     return row;
+}
+
+std::string MacroPanel::CurrentMacroId() const {
+    const int index = CurrentMacroIndex();
+    if (index < 0) return {};
+    return NameList()->item(index)->data(Qt::UserRole).toString().toStdString();
 }
 
 bool MacroPanel::Recording() const {
@@ -311,15 +324,47 @@ void MacroPanel::FillNameList(const std::string& selectId) {
     }
 }
 
+void MacroPanel::SyncNameList() {
+    QListWidget* names = NameList();
+    if (names == nullptr || !macros_) return;
+    const std::vector<MacroEntry>& entries = macros_->Entries();
+    bool same = names->count() == static_cast<int>(entries.size());
+    for (std::size_t i = 0; same && i < entries.size(); ++i) {
+        const QListWidgetItem* item = names->item(static_cast<int>(i));
+        same = item->data(Qt::UserRole).toString().toStdString() == entries[i].id &&
+               item->text().toStdString() == entries[i].name;
+    }
+    if (same) return;
+    FillNameList(shownId_);
+    EnableMacroControls(macros_->Count() > 0);
+    if (KeySetPanel* keySet = Page().KeySet()) keySet->SetMacroNames(MacroNames());
+}
+
+void MacroPanel::ShowMacroGone() {
+    const PageServices& services = Page().Services();
+    if (services.message) {
+        const BusyScope busy(busy_);
+        services.message(Text("macro_deleted_elsewhere_text"), kButtonsOk, -1);
+    }
+    if (LoadMacroList()) FillNameList(std::string());
+    ShowSelectedMacro();
+    EnableMacroControls(macros_ && macros_->Count() > 0);
+    if (KeySetPanel* keySet = Page().KeySet()) keySet->SetMacroNames(MacroNames());
+}
+
 void MacroPanel::ShowSelectedMacro() {
     const int index = CurrentMacroIndex();
     if (index < 0) {
         unreadable_.clear();
+        shownId_.clear();
+        base_.clear();
         SetRows({}, std::nullopt);
         return;
     }
     EnableMacroControls(true);
     const MacroFileRead read = macros_->LoadEvents(static_cast<std::size_t>(index));
+    shownId_ = CurrentMacroId();
+    base_ = read.content.events;
     SetRows(read.content.events, std::nullopt);
     unreadable_ = read.state == JsonFileState::kUnreadable ? read.error : std::string();
     if (!unreadable_.empty()) ShowReason(unreadable_);
@@ -363,12 +408,20 @@ void MacroPanel::DeleteMacro() {
         const BusyScope busy(busy_);
         if (services.message(QStringLiteral("message_text_2"), kButtonsOkCancel, -1) != kAnswerOk) return;
     }
-    const bool keysChanged = FixUpKeysAfterMacroDeletion(keys, static_cast<std::size_t>(index));
     // The list fixes the keys of every profile file of the kind, the one
     // in use included, and removes the macro's file.
-    const MacroListResult deleted = macros_->Delete(static_cast<std::size_t>(index));
+    bool keysChanged = false;
+    const MacroListResult deleted = macros_->ForMacro(CurrentMacroId(), [&](std::size_t at) {
+        keysChanged = FixUpKeysAfterMacroDeletion(keys, at);
+        return macros_->Delete(at);
+    });
+    if (deleted.status == MacroListStatus::kNoSuchMacro) {
+        ShowMacroGone();
+        return;
+    }
     if (!deleted) {
         ShowReason(deleted.reason);
+        SyncNameList();
         return;
     }
     FillNameList(std::string());
@@ -390,7 +443,14 @@ void MacroPanel::RenameMacro() {
     auto* edit = Find<QLineEdit>(QStringLiteral("macro_edit_macroname"));
     const int index = CurrentMacroIndex();
     if (edit == nullptr || index < 0) return;
-    const MacroListResult renamed = macros_->Rename(static_cast<std::size_t>(index), edit->text().toStdString());
+    const std::string text = edit->text().toStdString();
+    const MacroListResult renamed =
+        macros_->ForMacro(CurrentMacroId(), [&](std::size_t at) { return macros_->Rename(at, text); });
+    if (renamed.status == MacroListStatus::kNoSuchMacro) {
+        ShowMacroGone();
+        return;
+    }
+    SyncNameList();
     if (renamed.status == MacroListStatus::kNameBlank) return;
     if (renamed.status == MacroListStatus::kNameTaken) {
         const BusyScope busy(busy_);
@@ -402,9 +462,9 @@ void MacroPanel::RenameMacro() {
         return;
     }
     const QString name = QString::fromStdString(renamed.name);
-    if (QListWidgetItem* item = NameList()->item(index)) item->setText(name);
+    if (QListWidgetItem* item = NameList()->item(renamed.index)) item->setText(name);
     edit->clear();
-    if (KeySetPanel* keySet = Page().KeySet()) keySet->RenameMacroName(index, name);
+    if (KeySetPanel* keySet = Page().KeySet()) keySet->RenameMacroName(renamed.index, name);
     if (KestrelKeyboardDevice* keyboard = Page().Keyboard()) {
         // Keys that run the macro show its name.
         keyboard->ReloadKeysAndMacros();
@@ -444,7 +504,14 @@ void MacroPanel::ExportMacro() {
         path = services.saveFile(MacroFileFilter());
     }
     if (path.isEmpty()) return;
-    const MacroListResult exported = macros_->Export(static_cast<std::size_t>(index), path.toStdString());
+    const std::string target = path.toStdString();
+    const MacroListResult exported =
+        macros_->ForMacro(CurrentMacroId(), [&](std::size_t at) { return macros_->Export(at, target); });
+    if (exported.status == MacroListStatus::kNoSuchMacro) {
+        ShowMacroGone();
+        return;
+    }
+    SyncNameList();
     if (!exported) ShowReason(exported.reason);
 }
 
@@ -566,18 +633,100 @@ void MacroPanel::ShowSelectedDelay() {
     selectedDelay_->setText(row ? QString::number(row->Delay()) : QString());
 }
 
-void MacroPanel::SaveEvents() {
-    const int index = CurrentMacroIndex();
-    if (index < 0) return;
+void MacroPanel::SaveEvents(bool recorded) {
+    if (CurrentMacroIndex() < 0 || shownId_.empty()) return;
     TakeDelayCells();
     if (!unreadable_.empty()) {
         // The rows do not hold what the file held: writing them would lose it.
         ShowReason(unreadable_ + "; the macro was not saved over it");
         return;
     }
-    const MacroListResult saved = macros_->SaveEvents(static_cast<std::size_t>(index), events_);
+    const std::optional<std::size_t> selected = SelectedRow();
+    std::optional<MacroEditMerge> merge;
+    std::vector<MacroEvent> merged;
+    const MacroListResult saved = macros_->ForMacro(shownId_, [&](std::size_t at) {
+        return macros_->EditEvents(at, [&](std::vector<MacroEvent>& events) {
+            merge = MergeMacroEdit(base_, events_, events);
+            if (!merge) return std::string("the macro was changed meanwhile at the same place");
+            merged = events;
+            return std::string();
+        });
+    });
+    if (saved) {
+        base_ = merged;
+        if (merged != events_) SetRows(merged, selected ? std::optional(MergedRow(*merge, *selected)) : std::nullopt);
+        SyncNameList();
+        return;
+    }
     // A macro that was not saved must not look saved.
-    if (!saved) ShowReason(saved.reason);
+    if (saved.status == MacroListStatus::kNoSuchMacro && recorded) {
+        KeepRecordingAsNewMacro();
+        return;
+    }
+    if (saved.status == MacroListStatus::kNoSuchMacro) {
+        ShowMacroGone();
+        return;
+    }
+    if (saved.status == MacroListStatus::kEventsRefused && !merge) {
+        // The edit and another program's change overlap: the rows show the
+        // file as it is, and the user makes the edit again on it.
+        const PageServices& services = Page().Services();
+        if (services.message) {
+            const BusyScope busy(busy_);
+            services.message(Text("macro_changed_elsewhere_text"), kButtonsOk, -1);
+        }
+        SyncNameList();
+        ShowSelectedMacro();
+        return;
+    }
+    ShowReason(saved.reason);
+    SyncNameList();
+}
+
+void MacroPanel::KeepRecordingAsNewMacro() {
+    // The id is gone, so the rows, recording included, become a new macro.
+    const MacroListResult kept = macros_->AppendEvents(shownId_, events_);
+    macros_->TakeNotices();  // said below, in the user's language
+    if (!kept) {
+        ShowReason(kept.reason);
+        ShowMacroGone();
+        return;
+    }
+    const PageServices& services = Page().Services();
+    if (services.message) {
+        const BusyScope busy(busy_);
+        services.message(Text("macro_recording_kept_text").arg(QString::fromStdString(kept.name)), kButtonsOk, -1);
+    }
+    FillNameList(macros_->Entries()[static_cast<std::size_t>(kept.index)].id);
+    ShowSelectedMacro();
+    EnableMacroControls(true);
+    if (KeySetPanel* keySet = Page().KeySet()) keySet->SetMacroNames(MacroNames());
+    if (KestrelKeyboardDevice* keyboard = Page().Keyboard()) keyboard->ReloadKeysAndMacros();
+}
+
+void MacroPanel::ReloadShownEvents() {
+    const int index = CurrentMacroIndex();
+    if (index < 0) return;
+    const MacroFileRead read = macros_->LoadEvents(static_cast<std::size_t>(index));
+    if (read.state == JsonFileState::kUnreadable) {
+        ShowSelectedMacro();  // says why
+        return;
+    }
+    if (read.content.events == events_ && read.content.events == base_) return;
+    const std::optional<std::size_t> selected = SelectedRow();
+    base_ = read.content.events;
+    unreadable_.clear();
+    SetRows(read.content.events, selected);
+}
+
+bool MacroPanel::EditInProgress() const {
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr) return false;
+    if (focus == selectedDelay_) return true;
+    for (std::size_t i = 0; i < events_.size(); ++i) {
+        if (MacroEventRow* row = RowAt(i); row != nullptr && row->DelayCell() == focus) return true;
+    }
+    return false;
 }
 
 void MacroPanel::MoveSelectedRow(const QString& button) {
@@ -740,7 +889,7 @@ void MacroPanel::StopRecording() {
     if (services.recordingLock) services.recordingLock(false);
     if (KeySetPanel* keySet = Page().KeySet()) keySet->EnableSaveButtons(false);
     ShowSourceState(false);
-    SaveEvents();
+    SaveEvents(true);
 }
 
 void MacroPanel::OnInput(const InputEvent& input) {

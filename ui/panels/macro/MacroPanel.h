@@ -2,10 +2,15 @@
 // macro, recording, and import and export.
 //
 // The rows of "macro_action_list" show `events_`, the selected macro's
-// events as last loaded or edited; every editing command writes them to the
-// macro's file at once (through the macro list, under the folder's lock),
+// events as last loaded or edited; every editing command saves at once,
 // except typing in a delay cell, which is saved when the cell loses the
 // focus, and the rows a recording adds, which are saved when it stops.
+// A save applies the edit (what turned `base_` into the rows) to the macro
+// as it is on disk then, found by its id under the folder's lock, so that
+// events other programs added meanwhile stay (see MacroEditMerge.h); the
+// rows then show the merged events. When the folder watch reports a change
+// by another program, the rows show the file again unless a delay is being
+// typed, which the next save merges.
 #pragma once
 
 #include <QPointer>
@@ -48,6 +53,8 @@ public:
     // The selected macro's index; -1 when the list is empty or nothing is
     // selected.
     int CurrentMacroIndex() const;
+    // The selected macro's id; empty when nothing is selected.
+    std::string CurrentMacroId() const;
     bool Recording() const;
     // The rows' events as shown (delay cells included).
     std::vector<MacroEvent> ShownEvents() const;
@@ -58,6 +65,11 @@ private:
     // The macro list.
     bool LoadMacroList();
     void FillNameList(const std::string& selectId);
+    // Shows the list as last read when it differs from the names shown.
+    void SyncNameList();
+    // The shown macro was deleted by another program: says so and shows the
+    // list as it is now.
+    void ShowMacroGone();
     void ShowSelectedMacro();
     void AddMacro();
     void DeleteMacro();
@@ -72,7 +84,14 @@ private:
     void ShowReason(const std::string& reason);
 
     // The rows.
-    void SaveEvents();
+    // `recorded`: the rows hold a recording just stopped, which is kept as
+    // a new macro when its macro was deleted meanwhile.
+    void SaveEvents(bool recorded = false);
+    void KeepRecordingAsNewMacro();
+    // Shows the shown macro's file again when another program changed it.
+    void ReloadShownEvents();
+    // True while the user types a delay, which the next save merges.
+    bool EditInProgress() const;
     void SetRows(std::vector<MacroEvent> events, std::optional<std::size_t> select);
     void InsertRow(std::size_t index);
     void RemoveRow(std::size_t index);
@@ -106,6 +125,10 @@ private:
     std::unique_ptr<MacroList> macros_;
     std::string dataFolder_;
     std::vector<MacroEvent> events_;
+    // The shown macro's id and its events as last read from or written to
+    // its file: an edit is what changed them into `events_`.
+    std::string shownId_;
+    std::vector<MacroEvent> base_;
     // Why the shown macro's file could not be read; while set, the file is
     // never overwritten by the (empty) rows.
     std::string unreadable_;
