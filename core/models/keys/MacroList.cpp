@@ -25,6 +25,12 @@ MacroListResult Refused(MacroListStatus status, std::string reason) {
     return result;
 }
 
+// A new macro refused because the list holds `count` macros already.
+MacroListResult RefusedAsFull(std::size_t count) {
+    return Refused(MacroListStatus::kFull, "there are already " + std::to_string(count) + " macros; at most " +
+                                               std::to_string(MacroList::kMaxMacros) + " are allowed");
+}
+
 MacroListResult Done(std::string name, std::size_t index) {
     MacroListResult result;
     result.name = std::move(name);
@@ -168,8 +174,7 @@ MacroListResult MacroList::Add() {
     Json::Value root;
     if (MacroListResult read = ReadListForChange(root); !read) return read;
     if (entries_.size() >= kMaxMacros) {
-        return Refused(MacroListStatus::kFull, "there are already " + std::to_string(entries_.size()) +
-                                                   " macros; at most " + std::to_string(kMaxMacros) + " are allowed");
+        return RefusedAsFull(entries_.size());
     }
     const std::string name = NewName();
     root[kListKey].append(NewEntry(name, NewId()));
@@ -362,8 +367,7 @@ MacroListResult MacroList::AddWithEvents(const std::vector<MacroEvent>& events) 
     Json::Value root;
     if (MacroListResult read = ReadListForChange(root); !read) return read;
     if (entries_.size() >= kMaxMacros) {
-        return Refused(MacroListStatus::kFull, "there are already " + std::to_string(entries_.size()) +
-                                                   " macros; at most " + std::to_string(kMaxMacros) + " are allowed");
+        return RefusedAsFull(entries_.size());
     }
     const std::string name = NewName();
     std::string error;
