@@ -4,7 +4,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,7 +14,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <thread>
 
 namespace ivra::testing {
 
@@ -45,17 +46,28 @@ public:
     bool Started() const { return pid_ > 0; }
 
     // The shell's exit status; -1 when it did not end within `limit` (it is
-    // then killed) or ended by a signal.
+    // then killed) or ended by a signal. Sleeps until the shell ends (a
+    // pidfd becomes readable then) or the limit passes.
     int Wait(std::chrono::seconds limit = std::chrono::seconds(60)) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        for (;;) {
-            if (const std::optional<int> status = Poll()) return *status;
-            if (std::chrono::steady_clock::now() > deadline) {
-                Kill();
-                return -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (const std::optional<int> status = Poll()) return *status;
+        const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+        if (pidfd < 0) {
+            // No pidfd (a kernel before 5.3): wait without the limit; ctest's
+            // own time-out still bounds the test.
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+            reaped_ = true;
+            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return status_;
         }
+        pollfd ended{pidfd, POLLIN, 0};
+        const int ready = ::poll(&ended, 1, static_cast<int>(std::chrono::milliseconds(limit).count()));
+        ::close(pidfd);
+        if (ready <= 0) {
+            Kill();
+            return -1;
+        }
+        return Poll().value_or(-1);
     }
 
     // The exit status once the shell has ended (-1 for a signal); nothing

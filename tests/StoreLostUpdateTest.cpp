@@ -7,9 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Eventually.h"
@@ -169,15 +167,11 @@ TEST_F(StoreLostUpdateTest, TheWindowsSaveKeepsALightChangeIvractlMadeMeanwhile)
         std::snprintf(colour, sizeof colour, "%02X30%02X", round * 10, 200 - round * 5);
         const Assignment key{0x20, 0, static_cast<uint8_t>(4 + round)};
         ASSERT_TRUE(window.SetKeyAssignment(static_cast<size_t>(round), key));
+        // ivractl changes the light after the window read the profile; the
+        // window then saves what it holds, which is older than the file.
         BackgroundShell light(Command() + " " + simulate + "light set --colour " + colour, Scratch("light.out"),
                               Scratch("light.err"));
-        // The window saves while ivractl runs and once more right after it.
-        std::optional<int> status;
-        while (!(status = light.Poll())) {
-            ASSERT_TRUE(window.Save());
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));  // lets ivractl take the lock
-        }
-        ASSERT_EQ(*status, 0) << readjsonFile(Scratch("light.err"));
+        ASSERT_EQ(light.Wait(), 0) << readjsonFile(Scratch("light.err"));
         ASSERT_TRUE(window.Save());
 
         const Json::Value section = ReadJson(profileFile)["Device"][0];

@@ -164,7 +164,9 @@ bool FakeClick(xcb_connection_t* xcb, uint8_t button) {
 // reach the source.
 TEST(XInputSource, AClickOnAnotherWindowGivesBothItsPressAndItsRelease) {
     PrivateXServer server;
-    if (server.Display().empty()) GTEST_SKIP() << "Xvfb could not be started";
+    // Xvfb is installed with the build's packages (scripts/install-deps.sh):
+    // a server that does not start is a failure, never a skip.
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb could not be started";
     ScopedEnvironment noWayland("WAYLAND_DISPLAY", nullptr);
     ScopedEnvironment session("XDG_SESSION_TYPE", "x11");
 

@@ -85,14 +85,19 @@ TEST(KeyboardSettingsPanelTest, ThePageShowsTheStoredRecordAfterAProfileReload) 
     EXPECT_EQ(static_cast<int>(ActiveRecord(harness)[settings::kPollingRate]), 5);
 }
 
-// A switch the keyboard refuses is told to the user, not passed over.
-TEST(KeyboardSettingsPanelTest, ASwitchTheKeyboardRefusesIsTold) {
-    testing::KeyboardPageHarness harness;
-    QStringList told;
+// The language keys of the messages the page shows, collected in `told`.
+void CollectMessages(testing::KeyboardPageHarness& harness, QStringList& told) {
     harness.Services().message = [&told](const QString& key, int, int) {
         told << key;
         return 1;
     };
+}
+
+// A switch the keyboard refuses is told to the user, not passed over.
+TEST(KeyboardSettingsPanelTest, ASwitchTheKeyboardRefusesIsTold) {
+    testing::KeyboardPageHarness harness;
+    QStringList told;
+    CollectMessages(harness, told);
     ASSERT_TRUE(harness.Start());
     sim::SimFault refuse;
     refuse.command = 0x06;  // the settings write
@@ -108,10 +113,7 @@ TEST(KeyboardSettingsPanelTest, ASwitchTheKeyboardRefusesIsTold) {
 TEST(KeyboardSettingsPanelTest, AMissingDesktopSettingsProgramIsTold) {
     testing::KeyboardPageHarness harness;
     QStringList told;
-    harness.Services().message = [&told](const QString& key, int, int) {
-        told << key;
-        return 1;
-    };
+    CollectMessages(harness, told);
     ASSERT_TRUE(harness.Start());
     harness.OpenTab("system_Op_tab");
     QTemporaryDir noPrograms;
