@@ -268,6 +268,12 @@ TEST(LanguageCoverageTest, TheDialogsShowTheLanguageOfTheWindow) {
     auto* picker = new shell::SkinFrame(nullptr, dir.filePath("main.ini"));
     ASSERT_TRUE(picker->Create(kSkin, "skin.ui"));
     EXPECT_EQ(Untranslated(picker), QStringList()) << "background picker";
+    // A background picture is its own caption: its translated name is its
+    // tooltip, never drawn (clipped) over the picture.
+    for (QAbstractButton* image : picker->findChildren<QAbstractButton*>(QStringLiteral("skin_image_btn"))) {
+        EXPECT_EQ(image->text(), QString()) << "drawn over the picture";
+        EXPECT_FALSE(image->toolTip().isEmpty());
+    }
     delete picker;
 
     QStringList inBox;

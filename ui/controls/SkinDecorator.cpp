@@ -35,9 +35,16 @@ void DecorateButton(QAbstractButton* button, const QString& skinFolder) {
             button->setStyleSheet(QString());
             button->setIcon(QIcon(image));
             button->setIconSize(size - QSize(6, 6));
+            // The picture is the caption: the name becomes the tooltip (and
+            // so the assistive name), translated with the window's texts.
             button->setProperty("previewText", button->text());
             button->setText(QString());
             button->setToolTip(button->property("previewText").toString());
+            const QVariant textKey = button->property("textKey");
+            if (textKey.isValid()) {
+                button->setProperty("tooltipKey", textKey);
+                button->setProperty("textKey", QVariant());
+            }
         }
     }
 }
