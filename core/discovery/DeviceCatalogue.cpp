@@ -103,4 +103,16 @@ int DeviceCatalogue::OptionRowForSlot(int slotRow, int32_t variant) const {
     return FindOptionRow(identity->vendorId, identity->productId, cableKind, variant);
 }
 
+const CapabilityLimits& DeviceCatalogue::LimitsOf(int optionRow) const {
+    static const CapabilityLimits kNone;
+    if (optionRow < 0 || static_cast<size_t>(optionRow) >= limits_.size()) return kNone;
+    return limits_[static_cast<size_t>(optionRow)];
+}
+
+void DeviceCatalogue::SetLimits(int optionRow, CapabilityLimits limits) {
+    if (optionRow < 0) return;
+    if (static_cast<size_t>(optionRow) >= limits_.size()) limits_.resize(static_cast<size_t>(optionRow) + 1);
+    limits_[static_cast<size_t>(optionRow)] = std::move(limits);
+}
+
 }  // namespace ivra

@@ -2,6 +2,8 @@
 // served device is presented: the slot, option, page and update item tables.
 #pragma once
 
+#include "discovery/CapabilityLimits.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -54,6 +56,10 @@ public:
     const std::vector<DeviceOptionRow>& Options() const { return options_; }
     const std::vector<DevicePageRow>& Pages() const { return pages_; }
     const std::vector<UpdateItemRow>& UpdateItems() const { return updates_; }
+    // What option row `optionRow`'s model offers of its protocol (an option
+    // row's "capabilities"); no limits when the row has none.
+    const CapabilityLimits& LimitsOf(int optionRow) const;
+    void SetLimits(int optionRow, CapabilityLimits limits);
 
     // First option row with these four values, or -1.
     int FindOptionRow(int32_t vendorId, int32_t productId, int32_t kind, int32_t variant) const;
@@ -75,6 +81,7 @@ private:
     std::vector<DeviceOptionRow> options_;
     std::vector<DevicePageRow> pages_;
     std::vector<UpdateItemRow> updates_;
+    std::vector<CapabilityLimits> limits_;  // by option row; may be shorter than the options
 };
 
 }  // namespace ivra

@@ -1,6 +1,6 @@
 // What a device object tells its page about the device: the light and the
 // key information at each key or light position, which function the page
-// shows, the power record, and whether the page is seen at all. Everything
+// shows, the power state, and whether the page is seen at all. Everything
 // is addressed by position (0..125, the page's key and light positions) and
 // by DeviceFunction; how a page draws a position or lays out its functions
 // is the view's own business. The GUI's page widget implements it
@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 
+#include "drivers/parts/PowerPart.h"
 #include "models/lighting/LightTables.h"
 
 namespace ivra {
@@ -64,8 +65,8 @@ public:
     // loaded or reset, or the device sent its settings back): the panels
     // that show them show them again. Any thread.
     virtual void ShowSettings() {}
-    // The 6-byte power record shown on the device's power panel.
-    virtual void ShowPowerStatus(const std::array<uint8_t, 6>& record) = 0;
+    // The device's power state, shown on its power panel.
+    virtual void ShowPowerStatus(const PowerStatus& status) = 0;
 
     // Whether what the page paints is seen: the page is shown, its window
     // is neither hidden nor minimised and (where the platform says so)

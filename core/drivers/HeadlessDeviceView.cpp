@@ -44,9 +44,9 @@ void HeadlessDeviceView::SetKeyEnabled(size_t position, bool enabled) {
     if (keyPositions_.count(position) != 0) keyEnabled_[position] = enabled;
 }
 
-void HeadlessDeviceView::ShowPowerStatus(const std::array<uint8_t, 6>& record) {
+void HeadlessDeviceView::ShowPowerStatus(const PowerStatus& status) {
     std::lock_guard<std::mutex> lock(mutex_);
-    powerStatus_ = record;
+    powerStatus_ = status;
 }
 
 void HeadlessDeviceView::SetLightVisible(size_t position, bool visible) {
@@ -84,7 +84,7 @@ std::optional<HeadlessDeviceView::ShownFunction> HeadlessDeviceView::Function() 
     return function_;
 }
 
-std::optional<std::array<uint8_t, 6>> HeadlessDeviceView::LastPowerStatus() const {
+std::optional<PowerStatus> HeadlessDeviceView::LastPowerStatus() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return powerStatus_;
 }

@@ -46,7 +46,7 @@ public:
     void ShowFunction(DeviceFunction function, bool systemOwnPage) override;
     void ShowKeyInfo(size_t position, const std::string& title, const std::string& text, bool unchanged) override;
     void SetKeyEnabled(size_t position, bool enabled) override;
-    void ShowPowerStatus(const std::array<uint8_t, 6>& record) override;
+    void ShowPowerStatus(const PowerStatus& status) override;
 
     // Hides or shows the light at a position, as the page's own layout does.
     void SetLightVisible(size_t position, bool visible);
@@ -55,7 +55,7 @@ public:
     std::optional<KeyInfo> KeyInfoAt(size_t position) const;
     std::optional<bool> KeyEnabled(size_t position) const;
     std::optional<ShownFunction> Function() const;
-    std::optional<std::array<uint8_t, 6>> LastPowerStatus() const;
+    std::optional<PowerStatus> LastPowerStatus() const;
 
 private:
     mutable std::mutex mutex_;
@@ -67,7 +67,7 @@ private:
     std::map<size_t, KeyInfo> keyInfo_;
     std::map<size_t, bool> keyEnabled_;
     std::optional<ShownFunction> function_;
-    std::optional<std::array<uint8_t, 6>> powerStatus_;
+    std::optional<PowerStatus> powerStatus_;
 };
 
 }  // namespace ivra

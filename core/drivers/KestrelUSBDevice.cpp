@@ -1,5 +1,6 @@
 #include "drivers/KestrelUSBDevice.h"
 
+#include <array>
 #include <utility>
 
 #include "base/DebugOutput.h"
@@ -8,11 +9,57 @@
 
 namespace ivra {
 
-KestrelUSBDevice::KestrelUSBDevice(IHidBackend& backend, IClock& clock)
-    : commandTransport_(backend, clock), events_(backend, clock), lights_(clock) {}
+// The shared power part: the record read by RefreshPowerStatus.
+class KestrelUSBDevice::SharedPowerPart final : public IPowerPart {
+public:
+    explicit SharedPowerPart(KestrelUSBDevice& device) : device_(device) {}
+    PowerStatus Status() const override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return status_;
+    }
+    PowerStatus Refresh() override {
+        device_.RefreshPowerStatus();
+        return Status();
+    }
+    void Store(const PowerStatus& status) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        status_ = status;
+    }
+
+private:
+    KestrelUSBDevice& device_;
+    mutable std::mutex mutex_;
+    PowerStatus status_;
+};
+
+KestrelUSBDevice::KestrelUSBDevice(const DriverContext& context)
+    : context_(context), sharedPower_(std::make_unique<SharedPowerPart>(*this)),
+      commandTransport_(context.hid, context.clock), events_(context.hid, context.clock), lights_(context.clock) {}
 
 KestrelUSBDevice::~KestrelUSBDevice() {
     Shutdown();
+}
+
+void StopThenDelete::operator()(KestrelUSBDevice* device) const {
+    if (device == nullptr) return;
+    device->Shutdown();
+    delete device;
+}
+
+// ---- Capabilities and parts ------------------------------------------------
+
+void KestrelUSBDevice::PublishCapabilities(DeviceCapabilities capabilities) {
+    protocolCapabilities_ = std::move(capabilities);
+    capabilities_ = NarrowCapabilities(protocolCapabilities_, limits_);
+}
+
+void KestrelUSBDevice::SetCapabilityLimits(const CapabilityLimits& limits) {
+    limits_ = limits;
+    capabilities_ = NarrowCapabilities(protocolCapabilities_, limits_);
+}
+
+IPowerPart& KestrelUSBDevice::SharedPower() {
+    return *sharedPower_;
 }
 
 void KestrelUSBDevice::Shutdown() {
@@ -61,10 +108,13 @@ void KestrelUSBDevice::AttachPage() {
 
 void KestrelUSBDevice::ShowFunction(DeviceFunction function) {
     shownFunction_ = function;
-    if (view_ == nullptr) return;
-    const uint32_t code = Kind();
-    const bool pointerKind = code == kind::kKeyboard || code == kind::kMouse;
-    view_->ShowFunction(function, pointerKind);
+    if (view_ != nullptr) view_->ShowFunction(function, capabilities_.systemSettingsOwnPage);
+    OnFunctionShown(function);
+}
+
+void KestrelUSBDevice::RefreshPage() {
+    ShowProfileKeys();
+    if (view_ != nullptr) view_->ShowSettings();
 }
 
 void KestrelUSBDevice::NotifyLightFrame() {
@@ -104,22 +154,35 @@ void KestrelUSBDevice::PushLightFrame() {
 
 // ---- Commands --------------------------------------------------------------
 
-bool KestrelUSBDevice::WriteKeyAssignments(int /*block*/) {
-    return false;
+ApplyResult KestrelUSBDevice::Apply(const ApplyRequest& /*request*/) {
+    // A device without settings of its own has nothing to apply.
+    return {};
 }
 
-int KestrelUSBDevice::WriteSettings(int, int, int, int, int) {
-    return 0;
+ReadBackResult KestrelUSBDevice::ReadBackSettings() {
+    ReadBackResult result;
+    result.outcome = ReadBackResult::Outcome::kNotSupported;
+    return result;
 }
 
-bool KestrelUSBDevice::QueryReceiverLinkOfTransport() {
-    return commandTransport_.IsOpen() && commandTransport_.ReceiverMode() && commandTransport_.QueryReceiverLink();
+bool KestrelUSBDevice::QueryLink() {
+    if (!commandTransport_.ReceiverMode()) return true;
+    return commandTransport_.IsOpen() && commandTransport_.QueryReceiverLink();
+}
+
+void KestrelUSBDevice::RefreshPowerStatus() {
+    if (!commandTransport_.IsOpen()) return;
+    std::array<uint8_t, 6> record{};
+    if (commandTransport_.ReadPowerStatus(record.data()) != result::kSuccess) return;
+    const PowerStatus status = DecodePowerRecord(record, commandTransport_.ReceiverMode());
+    sharedPower_->Store(status);
+    if (view_ != nullptr) view_->ShowPowerStatus(status);
 }
 
 // ---- Event channels --------------------------------------------------------
 
 bool KestrelUSBDevice::OpenEventChannel(bool receiverChannel, const std::string& path) {
-    return events_.Open(receiverChannel, path, ListenerExitLine(),
+    return events_.Open(receiverChannel, path, listenerExitLine_,
                         [this](uint16_t code, bool receiver) { OnEventCode(code, receiver); });
 }
 

@@ -18,13 +18,25 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "base/DebugLines.h"
 #include "discovery/DeviceSlot.h"
+#include "drivers/ApplyResult.h"
+#include "drivers/ApplySteps.h"
+#include "drivers/DeviceCapabilities.h"
 #include "drivers/DeviceDescription.h"
+#include "drivers/DriverContext.h"
+#include "drivers/ReadBackResult.h"
+#include "drivers/parts/AudioPart.h"
+#include "drivers/parts/KeysPart.h"
+#include "drivers/parts/LightingPart.h"
+#include "drivers/parts/MacrosPart.h"
+#include "drivers/parts/PowerPart.h"
+#include "drivers/parts/SettingsPart.h"
 #include "drivers/DeviceView.h"
 #include "drivers/EventChannels.h"
 #include "drivers/KeyLevels.h"
@@ -45,64 +57,68 @@ constexpr uint16_t kEventReadBackRequest = 0x0401;
 
 class KestrelUSBDevice {
 public:
-    KestrelUSBDevice(IHidBackend& backend, IClock& clock = DefaultSystemClock());
-    // Stops the listeners; the transports close their channels.
+    explicit KestrelUSBDevice(const DriverContext& context);
+    // Stops the listeners; the transports close their channels. A kind's
+    // own threads are stopped by the kind before this runs.
     virtual ~KestrelUSBDevice();
     KestrelUSBDevice(const KestrelUSBDevice&) = delete;
     KestrelUSBDevice& operator=(const KestrelUSBDevice&) = delete;
 
-    // ---- The driver interface ----------------------------------------------
-    // The class name the page's root tag uses for this kind.
-    virtual const char* ClassName() const { return "KestrelUSBDevice"; }
+    // ---- The driver contract -------------------------------------------------
     // Takes the page set by SetView and the description's page file: without
     // a page file the device has no keys and no LEDs; otherwise every light
     // position of the page (below the LED count) is shown lit white at full
     // level.
     virtual void AttachPage();
-    // Brings the function forward on the page; the system settings have a
-    // page of their own on keyboards and mice.
-    virtual void ShowFunction(DeviceFunction function);
-    // Shows the profile's keys and the device state on the page again.
-    virtual void RefreshPage() {}
-    // The page came on screen again (owner thread, from the selector entry).
-    virtual void OnPageShown() {}
-
-    // Connect: read what the device says about itself and take the profile.
+    // Connect: read what the device says about itself, take the profile and
+    // start the lights.
     virtual void SyncOnConnect() {}
-    // Receiver path: whether the device behind the receiver is linked.
-    virtual bool QueryLink() { return true; }
-    virtual void RefreshPowerStatus() {}
-    // Read back the settings the device changed on its own.
-    virtual void ReadBackSettings() {}
-
-    // The selected profile: load it (1 when loaded), or the factory defaults
-    // in its place; the macro names and light names again; the key labels.
-    virtual int LoadProfile() { return 0; }
-    virtual int LoadDefaultProfile() { return 0; }
-    virtual void ReloadKeysAndMacros() {}
-    virtual void RemapKeys() {}
-    // Apply the profile to the device: the settings record (1 when written
-    // or nothing to write, 0 when a write failed), the macros (0 written or
-    // nothing to write, a negative failure code, or the count of events too
-    // many), the key assignments (false when not written).
-    virtual int WriteSettings(int slot, int value, int flag, int screenWidth, int screenHeight);
-    virtual int WriteMacros() { return 0; }
-    virtual bool WriteKeyAssignments(int block);
-
-    // Lights: the program takes or leaves the device's lights; a frame is
-    // pushed to the device and the page, or painted on the page only (the
-    // selector entry's frame timer calls it when a new frame exists and the
-    // page is seen; kinds that stream from their light thread paint only,
-    // the base pushes); music and screen colours for the effects that follow
-    // them.
+    // Applies the selected profile (or part of it) in the steps' order; one
+    // result per part written.
+    virtual ApplyResult Apply(const ApplyRequest& request);
+    // Reads back the settings the device changed on its own.
+    virtual ReadBackResult ReadBackSettings();
+    // The program takes or leaves the device's lights.
     virtual void SetLightControl(bool on) { lightControlEnabled_ = on; }
+    // A frame is pushed to the device and the page, or painted on the page
+    // only (the selector entry's frame timer calls it when a new frame
+    // exists and the page is seen; kinds that stream from their light thread
+    // paint only, the base pushes).
     virtual void PushLightFrame();
     virtual void PaintLightFrame() { PushLightFrame(); }
-    virtual void FeedAudioSpectrum(const std::vector<uint8_t>& /*bands*/) {}
-    virtual void FeedScreenColours(const std::vector<uint8_t>& /*data*/) {}
 
-    // Stops the listeners and closes every channel. Owners call it before
-    // destroying a device, while the kind's operations still exist.
+    // ---- Shared operations -----------------------------------------------------
+    // The class name the page's root tag uses for this kind.
+    const char* ClassName() const { return className_; }
+    // Brings the function forward on the page.
+    void ShowFunction(DeviceFunction function);
+    // Shows the profile's keys and the device state on the page again.
+    void RefreshPage();
+    // The page came on screen again (owner thread, from the selector entry).
+    void PageShown() { OnPageShown(); }
+    // Receiver path: whether the device behind the receiver is linked (true
+    // when the command channel is not on a receiver).
+    bool QueryLink();
+    // Reads the power record while the command channel is open, marks it
+    // with the receiver flag and shows it on the page's power panel.
+    void RefreshPowerStatus();
+
+    // ---- What the device has -------------------------------------------------
+    // Its capabilities (owner thread): the kind's protocol, narrowed by the
+    // catalogue row's limits, completed at connect.
+    const DeviceCapabilities& Capabilities() const { return capabilities_; }
+    // The catalogue row's limits; the capabilities are narrowed again.
+    void SetCapabilityLimits(const CapabilityLimits& limits);
+    // Its parts; null where the device has no such part.
+    ILightingPart* Lighting() const { return parts_.lighting; }
+    IKeysPart* Keys() const { return parts_.keys; }
+    IMacrosPart* Macros() const { return parts_.macros; }
+    ISettingsPart* Settings() const { return parts_.settings; }
+    IPowerPart* Power() const { return parts_.power; }
+    IAudioPart* Audio() const { return parts_.audio; }
+
+    // Stops the listeners and closes every channel (DevicePtr's deleter
+    // does it before the kind's object goes).
     void Shutdown();
 
     // ---- Description and identity -------------------------------------------
@@ -174,14 +190,32 @@ public:
     void OnEventCode(uint16_t code, bool receiverChannel);
 
 protected:
-    // The keyboard's and the mouse's link query: true when the command
-    // transport is open, in receiver mode, and the receiver says linked.
-    bool QueryReceiverLinkOfTransport();
+    // What a kind fills in once, in its constructor: the page's class name,
+    // its listeners' exit line, what it has and its parts.
+    void SetClassName(const char* name) { className_ = name; }
+    void SetListenerExitLine(const char* line) { listenerExitLine_ = line; }
+    void PublishCapabilities(DeviceCapabilities capabilities);
+    struct Parts {
+        ILightingPart* lighting = nullptr;
+        IKeysPart* keys = nullptr;
+        IMacrosPart* macros = nullptr;
+        ISettingsPart* settings = nullptr;
+        IPowerPart* power = nullptr;
+        IAudioPart* audio = nullptr;
+    };
+    void SetParts(const Parts& parts) { parts_ = parts; }
+    // The shared power part (battery and charger kinds register it).
+    IPowerPart& SharedPower();
+    const DriverContext& Context() const { return context_; }
+
     // Without a page file the page has no keys.
     void ClearPageKeys() { description_.pageKeyCount = 0; }
 
-    // The line the kind's listeners write when they end.
-    virtual const char* ListenerExitLine() const { return debug::kCableListenerExit; }
+    // Hooks of the shared operations: the function now shown, the profile's
+    // keys on the page, the page on screen again.
+    virtual void OnFunctionShown(DeviceFunction /*function*/) {}
+    virtual void ShowProfileKeys() {}
+    virtual void OnPageShown() {}
     // Events 0x10xx / 0x11xx: the profile (and, for the mouse, DPI stage)
     // now active on the device.
     virtual void OnActiveProfileEvent(uint16_t code);
@@ -190,6 +224,16 @@ protected:
     void SetActiveProfileIndex(int index) { activeProfileIndex_ = index; }
 
 private:
+    class SharedPowerPart;
+
+    DriverContext context_;
+    const char* className_ = "KestrelUSBDevice";
+    const char* listenerExitLine_ = debug::kCableListenerExit;
+    DeviceCapabilities protocolCapabilities_;
+    CapabilityLimits limits_;
+    DeviceCapabilities capabilities_;
+    Parts parts_;
+    std::unique_ptr<SharedPowerPart> sharedPower_;
     DeviceTransport commandTransport_;
     EventChannels events_;
     LightState lights_;
@@ -210,5 +254,18 @@ private:
     std::atomic<uint32_t> kind_{0};
     std::atomic<uint32_t> role_{0};
 };
+
+// Owns a device: the deleter stops the device's listeners while the kind's
+// object still exists (a listener may be inside the kind's event handling),
+// then deletes it. Every owner of a device holds it this way.
+struct StopThenDelete {
+    void operator()(KestrelUSBDevice* device) const;
+};
+using DevicePtr = std::unique_ptr<KestrelUSBDevice, StopThenDelete>;
+
+template <typename Kind>
+DevicePtr MakeDevice(const DriverContext& context) {
+    return DevicePtr(new Kind(context));
+}
 
 }  // namespace ivra

@@ -4,10 +4,10 @@
 
 namespace ivra {
 
-std::unique_ptr<KestrelUSBDevice> MakeKindDevice(const DeviceOptionRow& option, IHidBackend& backend, IClock& clock) {
+DevicePtr MakeKindDevice(const DeviceOptionRow& option, const DriverContext& context) {
     const KindTraits* traits = FindKindByCode(static_cast<uint16_t>(option.kind));
-    if (traits && traits->makeDriver) return traits->makeDriver(backend, clock);
-    return std::make_unique<KestrelUSBDevice>(backend, clock);
+    if (traits && traits->makeDriver) return traits->makeDriver(context);
+    return MakeDevice<KestrelUSBDevice>(context);
 }
 
 }  // namespace ivra

@@ -9,6 +9,6 @@
 
 namespace ivra {
 
-std::unique_ptr<KestrelUSBDevice> MakeKindDevice(const DeviceOptionRow& option, IHidBackend& backend, IClock& clock);
+DevicePtr MakeKindDevice(const DeviceOptionRow& option, const DriverContext& context);
 
 }  // namespace ivra

@@ -12,9 +12,11 @@ namespace ivra {
 
 namespace {
 
-bool IsPointerKind(uint16_t deviceKind) {
-    const uint16_t cable = CableKindOf(deviceKind);
-    return cable == kind::kKeyboard || cable == kind::kMouse;
+// Keyboards and mice have a cable and a receiver path, and each of their
+// pages takes its own events; pads and headsets have the cable alone.
+bool HasTwoPaths(uint16_t deviceKind) {
+    const KindTraits* traits = FindKindByCode(deviceKind);
+    return traits != nullptr && traits->receiverCode != 0;
 }
 
 }  // namespace
@@ -71,7 +73,11 @@ void DeviceModel::BuildPage(int optionRow) {
     Page page;
     page.optionRow = optionRow;
     page.view = viewFactory_(option, pageRow);
-    page.device = deviceFactory_(option, backend_, clock_);
+    DriverContext context{backend_, clock_};
+    context.audio = audio_;
+    context.userDataRoot = userDataRoot_;
+    context.programFolder = programFolder_;
+    page.device = deviceFactory_(option, context);
     if (!page.view || !page.device) return;
     KestrelUSBDevice& device = *page.device;
     device.SetView(page.view.get());
@@ -85,6 +91,7 @@ void DeviceModel::BuildPage(int optionRow) {
     description.batteryPowered = pageRow.batteryPowered != 0;
     device.SetDescription(std::move(description));
     device.SetLedCount(pageRow.ledCount);
+    device.SetCapabilityLimits(catalogue_.LimitsOf(found));
     device.Binding().SetDataRoots(userDataRoot_, programFolder_);
     device.SetIdentity(slot);
     device.AttachPage();
@@ -140,16 +147,13 @@ void DeviceModel::OnSlotBound(int index) {
     if (index < 0 || static_cast<size_t>(index) >= slots_.Size()) return;
     const DeviceSlot slot = slots_.At(static_cast<size_t>(index));
     if (observer_ != nullptr) observer_->OnSlotBound(index, slot);
-    const uint16_t cable = CableKindOf(slot.kind);
-    if (cable == kind::kKeyboard) {
-        DebugLine(debug::kKeyboardAdded);
-        PointerDeviceArrival(index, slot);
-    } else if (cable == kind::kMouse) {
-        DebugLine(debug::kMouseAdded);
-        PointerDeviceArrival(index, slot);
-    } else if (slot.kind == kind::kMousePad || slot.kind == kind::kHeadset) {
-        DebugLine(debug::kMousePadAdded);
-        PadOrHeadsetArrival(slot);
+    if (const KindTraits* traits = FindKindByCode(slot.kind)) {
+        DebugLine(traits->addedLine);
+        if (traits->receiverCode != 0) {
+            PointerDeviceArrival(index, slot);
+        } else {
+            PadOrHeadsetArrival(slot);
+        }
     }
     if (firstPassDone_) strip_.RefreshNoDeviceNotice();
     if (observer_ != nullptr) observer_->OnRaiseRequested();
@@ -209,7 +213,7 @@ void DeviceModel::PadOrHeadsetArrival(const DeviceSlot& slot) {
 void DeviceModel::OpenEventChannels(const DeviceSlot& slot) {
     const bool receiver = IsReceiverKind(slot.kind);
     const DeviceSlot record = IdentityRecordFor(slot);
-    const bool firstOnly = !IsPointerKind(slot.kind);
+    const bool firstOnly = !HasTwoPaths(slot.kind);
     const std::vector<DeviceSlot>& table = catalogue_.Slots();
     for (Page* page : GroupPages(slot.kind)) {
         KestrelUSBDevice& device = *page->device;
@@ -226,12 +230,9 @@ void DeviceModel::OpenEventChannels(const DeviceSlot& slot) {
 }
 
 void DeviceModel::ApplyLightControl(bool on) {
-    for (const Page& page : pages_) {
-        page.device->SetLightControlFlag(on);
-        if (on && CableKindOf(page.device->Identity().kind) == kind::kKeyboard) {
-            page.device->CommandTransport().TakeLightControl();
-        }
-    }
+    // The driver's own operation, as a command-line stream uses it: it tells
+    // the devices that take it and restarts or rests their light threads.
+    for (const Page& page : pages_) page.device->SetLightControl(on);
 }
 
 // ---- Switching ---------------------------------------------------------------
@@ -269,19 +270,12 @@ void DeviceModel::OnSlotReleased(int index) {
     if (index < 0 || static_cast<size_t>(index) >= slots_.Size()) return;
     const DeviceSlot slot = slots_.At(static_cast<size_t>(index));
     if (observer_ != nullptr) observer_->OnSlotReleased(index, slot);
-    const uint16_t cable = CableKindOf(slot.kind);
-    if (cable == kind::kKeyboard) {
-        DebugLine(debug::kKeyboardRemoved);
-    } else if (cable == kind::kMouse) {
-        DebugLine(debug::kMouseRemoved);
-    } else if (slot.kind == kind::kMousePad || slot.kind == kind::kHeadset) {
-        DebugLine(debug::kMousePadRemoved);
-    } else {
-        return;
-    }
+    const KindTraits* traits = FindKindByCode(slot.kind);
+    if (traits == nullptr) return;
+    DebugLine(traits->removedLine);
     if (slot.role == kRoleEvent) {
         CloseEventChannels(slot);
-    } else if (IsPointerKind(slot.kind)) {
+    } else if (traits->receiverCode != 0) {
         PointerDeviceRemoval(index, slot);
     } else {
         CloseCommandPath(slot);
@@ -289,7 +283,7 @@ void DeviceModel::OnSlotReleased(int index) {
 }
 
 void DeviceModel::PointerDeviceRemoval(int index, const DeviceSlot& slot) {
-    DebugLine(CableKindOf(slot.kind) == kind::kKeyboard ? debug::kKeyboardLost : debug::kMouseLost);
+    if (const KindTraits* traits = FindKindByCode(slot.kind)) DebugLine(traits->lostLine);
     DeviceSlot partner;
     size_t partnerIndex = 0;
     if (slots_.BoundPartner(static_cast<size_t>(index), partner, partnerIndex)) {

@@ -31,15 +31,14 @@ constexpr uint32_t kReceiverLinkRetryMs = 50;
 
 class DeviceModel final : public ISlotEvents, public ISelectorEntryHost, public IDeviceEventObserver {
 public:
-    using DeviceFactory = std::function<std::unique_ptr<KestrelUSBDevice>(const DeviceOptionRow& option,
-                                                                          IHidBackend& backend, IClock& clock)>;
+    using DeviceFactory = std::function<DevicePtr(const DeviceOptionRow& option, const DriverContext& context)>;
     using ViewFactory =
         std::function<std::unique_ptr<IDeviceView>(const DeviceOptionRow& option, const DevicePageRow& page)>;
 
     struct Page {
         int optionRow = -1;
         std::unique_ptr<IDeviceView> view;
-        std::unique_ptr<KestrelUSBDevice> device;
+        DevicePtr device;
         std::unique_ptr<SelectorEntry> entry;
     };
 
@@ -59,6 +58,9 @@ public:
         userDataRoot_ = std::move(userDataRoot);
         programFolder_ = std::move(programFolder);
     }
+    // The sound system's properties for the kinds that have audio; set
+    // before BuildPages.
+    void SetAudioBackend(IAudioPropertyBackend* audio) { audio_ = audio; }
 
     // Builds the pages and entries in option row order (entries hidden).
     void BuildPages();
@@ -118,6 +120,7 @@ private:
     bool firstPassDone_ = false;
     std::string userDataRoot_;
     std::string programFolder_;
+    IAudioPropertyBackend* audio_ = nullptr;
     DeviceScanThread scanner_;
 };
 

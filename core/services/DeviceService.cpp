@@ -18,15 +18,16 @@ void DeviceService::SetDataRoots(std::filesystem::path userDataRoot, std::filesy
     programFolder_ = std::move(programFolder);
 }
 
-DeviceModel* DeviceService::BuildDevices(IOwnerThread& owner, ITimerService& timers, IDeviceModelObserver* observer,
-                                         DeviceModel::ViewFactory viewFactory, IClock& clock) {
-    if (backend_ == nullptr) return nullptr;
+bool DeviceService::BuildDevices(IOwnerThread& owner, ITimerService& timers, IDeviceModelObserver* observer,
+                                 DeviceModel::ViewFactory viewFactory, IClock& clock) {
+    if (backend_ == nullptr) return false;
     model_ = std::make_unique<DeviceModel>(*backend_, catalogue_, owner, timers, clock, DeviceModel::DeviceFactory{},
                                            std::move(viewFactory));
     model_->SetObserver(observer);
     model_->SetDataRoots(userDataRoot_.string(), programFolder_.string());
+    model_->SetAudioBackend(audio_);
     model_->BuildPages();
-    return model_.get();
+    return true;
 }
 
 bool DeviceService::StartDiscovery() {
@@ -61,6 +62,7 @@ InfoBlockReading DeviceService::ReadInformationBlock(const std::string& path, ui
     if (readCode != result::kSuccess || code != result::kSuccess) {
         reading.status = InfoBlockStatus::kCommandFailed;
         reading.resultCode = readCode != result::kSuccess ? readCode : code;
+        reading.detail = DescribeResult(reading.resultCode);
         return reading;
     }
     const HidChannel& channel = params.receiverMode ? transport.channelB : transport.channelA;
@@ -87,11 +89,37 @@ uint64_t DeviceService::DroppedLightChunksOf(const KestrelUSBDevice& device) {
     return CommandTransportOf(device).DroppedLightChunks();
 }
 
-int DeviceService::KindCodeOf(std::string_view kindName) const {
-    for (const DeviceOptionRow& row : catalogue_.Options()) {
-        if (row.kindName == kindName) return row.kind;
+const std::vector<DeviceModel::Page>& DeviceService::Pages() const {
+    static const std::vector<DeviceModel::Page> kNone;
+    return model_ ? model_->Pages() : kNone;
+}
+
+void DeviceService::SetObserver(IDeviceModelObserver* observer) {
+    if (model_) model_->SetObserver(observer);
+}
+
+ApplyRequest DeviceService::StepsOf(ProfileApply what, ScreenSize screen) {
+    using Step = ApplyStep;
+    ApplyRequest request;
+    request.screenWidth = screen.width;
+    request.screenHeight = screen.height;
+    switch (what) {
+        case ProfileApply::kSelect:
+        case ProfileApply::kReset:
+            request.steps = {Step::kLoadProfile, Step::kShowKeys,    Step::kShowPage,
+                             Step::kWriteSettings, Step::kWriteMacros, Step::kWriteKeys};
+            break;
+        case ProfileApply::kDefaults: request.steps = {Step::kLoadDefaults, Step::kWriteKeys, Step::kWriteSettings}; break;
+        case ProfileApply::kSaveToDevice: request.steps = {Step::kWriteMacros, Step::kWriteKeys, Step::kSaveProfile}; break;
+        case ProfileApply::kMacros: request.steps = {Step::kWriteMacros}; break;
+        case ProfileApply::kReload: request.steps = {Step::kLoadProfile, Step::kShowKeys, Step::kShowPage}; break;
+        case ProfileApply::kMacroNames: request.steps = {Step::kReloadNames, Step::kShowKeys}; break;
     }
-    return 0;
+    return request;
+}
+
+ApplyResult DeviceService::ApplyProfile(KestrelUSBDevice& device, ProfileApply what, ScreenSize screen) {
+    return device.Apply(StepsOf(what, screen));
 }
 
 ProfileStoreSetup DeviceService::ProfileStoreSetupIn(const std::filesystem::path& dataFolder,
@@ -99,11 +127,12 @@ ProfileStoreSetup DeviceService::ProfileStoreSetupIn(const std::filesystem::path
     ProfileStoreSetup setup;
     setup.dataFolder = dataFolder;
     setup.defaultDataFile = DefaultDataFile(programFolder_, kindName);
-    setup.deviceKind = KindCodeOf(kindName);
+    const KindTraits* traits = FindKindByName(kindName);
+    setup.keepEqualiserPresets = traits != nullptr && traits->keepsEqualiserPresets;
     return setup;
 }
 
-ProfileResult DeviceService::PrepareProfiles(std::string_view kindName, int kindCode) const {
+ProfileResult DeviceService::PrepareProfiles(std::string_view kindName) const {
     ProfileResult prepared;
     const std::filesystem::path folder = EnsureKindDataFolder(userDataRoot_, kindName, prepared.reason);
     if (folder.empty()) {
@@ -111,12 +140,11 @@ ProfileResult DeviceService::PrepareProfiles(std::string_view kindName, int kind
         return prepared;
     }
     prepared.setup = ProfileStoreSetupIn(folder, kindName);
-    prepared.setup.deviceKind = kindCode;
     return prepared;
 }
 
 ProfileResult DeviceService::LoadCurrentProfile(KestrelUSBDevice& device, std::vector<std::string>& notices) const {
-    ProfileResult loaded = PrepareProfiles(device.Description().kindName, static_cast<int>(device.Kind()));
+    ProfileResult loaded = PrepareProfiles(device.Description().kindName);
     if (!loaded.Ready()) return loaded;
     ProfileStore store(loaded.setup);
     const ProfileStoreResult list = store.LoadProfileList();

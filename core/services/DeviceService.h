@@ -43,6 +43,7 @@ struct InfoBlockReading {
     InfoBlockStatus status = InfoBlockStatus::kNoBackend;
     HidOpenError openError = HidOpenError::None;
     int resultCode = result::kSuccess;  // the failing command's result code (kCommandFailed)
+    std::string detail;                 // what the failing command's result means
     uint16_t versionNumber = 0;         // of the channel the block was read on
     std::array<uint8_t, kInfoBlockSize> block{};
 };
@@ -61,6 +62,24 @@ struct ProfileResult {
     bool Ready() const { return status == ProfileStatus::kReady; }
 };
 
+// What applying a profile to a device writes, and in which order; each is
+// one front-end action.
+enum class ProfileApply {
+    kSelect,        // a profile chosen (or added, or the neighbour of one deleted): settings, macros, keys
+    kReset,         // the profile reset to the defaults and applied as a selection
+    kDefaults,      // the defaults button: the factory defaults, keys before settings, no macros
+    kSaveToDevice,  // the key panel's and macro editor's "Save to device": macros, key table, profile file
+    kMacros,        // the macros alone
+    kReload,        // another program changed the profile: loaded and shown, nothing written
+    kMacroNames,    // another program changed the macros: the names and key labels again
+};
+
+// The screen the pointer moves on, for devices that scale to it.
+struct ScreenSize {
+    int width = 0;
+    int height = 0;
+};
+
 class DeviceService final {
 public:
     // `backend` may be null for front ends that only work on profiles; the
@@ -75,15 +94,22 @@ public:
     void SetDataRoots(std::filesystem::path userDataRoot, std::filesystem::path programFolder);
     const std::filesystem::path& UserDataRoot() const { return userDataRoot_; }
     const std::filesystem::path& ProgramFolder() const { return programFolder_; }
+    // The sound system's properties, handed to the kinds that have audio.
+    // Set before BuildDevices.
+    void SetAudioBackend(IAudioPropertyBackend* audio) { audio_ = audio; }
 
     // ---- Discovery and the device objects --------------------------------
     // Builds the device objects, views and selector entries of the
     // catalogue's option rows (`viewFactory` empty: headless views) with
-    // `owner` and `timers` for their work; null without a backend.
-    DeviceModel* BuildDevices(IOwnerThread& owner, ITimerService& timers, IDeviceModelObserver* observer,
-                              DeviceModel::ViewFactory viewFactory = {}, IClock& clock = DefaultSystemClock());
-    // The devices built, or null.
-    DeviceModel* Devices() { return model_.get(); }
+    // `owner` and `timers` for their work; false without a backend.
+    bool BuildDevices(IOwnerThread& owner, ITimerService& timers, IDeviceModelObserver* observer,
+                      DeviceModel::ViewFactory viewFactory = {}, IClock& clock = DefaultSystemClock());
+    // The device pages built (empty before BuildDevices), in option-row
+    // order, and the selector strip that shows their entries.
+    const std::vector<DeviceModel::Page>& Pages() const;
+    SelectorStrip* Strip() { return model_ ? &model_->Strip() : nullptr; }
+    // Where discovery reports its events (null: nowhere).
+    void SetObserver(IDeviceModelObserver* observer);
     // Starts the scan thread: arrivals open command channels and switch
     // between cable and receiver. False when the thread could not start.
     bool StartDiscovery();
@@ -108,12 +134,19 @@ public:
     // not exist), with the kind's default data file and kind code.
     ProfileStoreSetup ProfileStoreSetupIn(const std::filesystem::path& dataFolder, std::string_view kindName) const;
     // Makes the kind's data folder under the data root when missing and
-    // gives its store setup for devices of `kindCode`.
-    ProfileResult PrepareProfiles(std::string_view kindName, int kindCode) const;
+    // gives its store setup.
+    ProfileResult PrepareProfiles(std::string_view kindName) const;
     // Loads the profile list of the device's kind and makes its selected
     // profile the device's current one. The store's notices are appended to
     // `notices` whatever the result.
     ProfileResult LoadCurrentProfile(KestrelUSBDevice& device, std::vector<std::string>& notices) const;
+
+    // ---- Applying profiles ---------------------------------------------------
+    // Applies the device's selected profile as `what` says (the device's
+    // binding names the profile). Every part written or not is in the result.
+    static ApplyResult ApplyProfile(KestrelUSBDevice& device, ProfileApply what, ScreenSize screen = {});
+    // The steps of `what`, in order.
+    static ApplyRequest StepsOf(ProfileApply what, ScreenSize screen = {});
 
     // ---- Light control ---------------------------------------------------
     // Sets every device's flag; turning it on tells each keyboard that the
@@ -127,12 +160,12 @@ public:
 private:
     // The one place a device's command transport is reached from here.
     static const DeviceTransport& CommandTransportOf(const KestrelUSBDevice& device);
-    int KindCodeOf(std::string_view kindName) const;
 
     const DeviceCatalogue& catalogue_;
     IHidBackend* backend_;
     std::filesystem::path userDataRoot_;
     std::filesystem::path programFolder_;
+    IAudioPropertyBackend* audio_ = nullptr;
     std::unique_ptr<DeviceModel> model_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "base/DebugLines.h"
+
 #include "drivers/headset/KestrelHeadsetDevice.h"
 #include "drivers/keyboard/KestrelKeyboardDevice.h"
 #include "drivers/mouse/KestrelMouseDevice.h"
@@ -10,14 +12,47 @@
 namespace ivra {
 namespace {
 
-template <typename Device>
-std::unique_ptr<KestrelUSBDevice> Make(IHidBackend& backend, IClock& clock) {
-    return std::make_unique<Device>(backend, clock);
+constexpr KindIcons PlainIcons(std::string_view normal, std::string_view selected, std::string_view synchroNormal,
+                               std::string_view synchroSelected, std::string_view nameText) {
+    return {normal, selected, synchroNormal, synchroSelected, nameText};
 }
 
+constexpr KindIcons kKeyboardIcons{
+    "common/device_ico/kb_device_synchro2_normal.png", "common/device_ico/kb_device_synchro2_down.png",
+    "common/device_ico/kb_device_synchro2_down.png", "common/device_ico/kb_device_synchro2_down.png",
+    "kb_device_name_text"};
+constexpr KindIcons kMouseIcons = PlainIcons(
+    "common/device_ico/ms_device_normal.png", "common/device_ico/ms_device_selected.png",
+    "common/device_ico/ms_device_synchro_normal.png", "common/device_ico/ms_device_synchro_selected.png",
+    "ms_device_name_text");
+constexpr KindIcons kHardPadIcons = PlainIcons(
+    "common/device_ico/hard_mp_device_normal.png", "common/device_ico/hard_mp_device_selected.png",
+    "common/device_ico/hard_mp_device_synchro_normal.png", "common/device_ico/hard_mp_device_synchro_selected.png",
+    "hard_mp_device_name_text");
+constexpr KindIcons kSoftPadIcons = PlainIcons(
+    "common/device_ico/soft_mp_device_normal.png", "common/device_ico/soft_mp_device_selected.png",
+    "common/device_ico/soft_mp_device_synchro_normal.png", "common/device_ico/soft_mp_device_synchro_selected.png",
+    "soft_mp_device_name_text");
+constexpr KindIcons kHeadsetIcons = PlainIcons(
+    "common/device_ico/hd_device_normal.png", "common/device_ico/hd_device_selected.png",
+    "common/device_ico/hd_device_synchro_normal.png", "common/device_ico/hd_device_synchro_selected.png",
+    "hd_device_name_text");
+
+struct RowLines {
+    const char* added;
+    const char* removed;
+    const char* lost;
+};
+
+constexpr RowLines kKeyboardLines{debug::kKeyboardAdded, debug::kKeyboardRemoved, debug::kKeyboardLost};
+constexpr RowLines kMouseLines{debug::kMouseAdded, debug::kMouseRemoved, debug::kMouseLost};
+// Pads and headsets write the pad's lines; with one path they are never lost
+// while another path remains.
+constexpr RowLines kPadLines{debug::kMousePadAdded, debug::kMousePadRemoved, ""};
+
 KindTraits Row(uint16_t kindCode, std::string_view name, std::string_view alias, std::string_view pageFile,
-               bool complete, std::unique_ptr<KestrelUSBDevice> (*makeDriver)(IHidBackend&, IClock&),
-               uint16_t receiverCode = 0) {
+               bool complete, DevicePtr (*makeDriver)(const DriverContext&), uint16_t receiverCode, RowLines lines,
+               std::array<KindIcons, 2> icons) {
     KindTraits traits;
     traits.kindCode = kindCode;
     traits.name = name;
@@ -30,21 +65,33 @@ KindTraits Row(uint16_t kindCode, std::string_view name, std::string_view alias,
     // the services layer, so both read one set of figures.
     traits.cableTransport = TransportParamsForKind(kindCode);
     if (receiverCode != 0) traits.receiverTransport = TransportParamsForKind(receiverCode);
+    traits.addedLine = lines.added;
+    traits.removedLine = lines.removed;
+    traits.lostLine = lines.lost;
+    traits.icons = icons;
     return traits;
 }
 
 // keyboard_7210 shares the keyboard's code: the option row's variant picks it.
 // Built on first use, so no other static initialiser meets an empty table.
 const std::array<KindTraits, 5>& Kinds() {
-    static const std::array<KindTraits, 5> kKinds = {{
-        Row(kind::kKeyboard, "keyboard", "", "keyboarddevice.ui", true, &Make<KestrelKeyboardDevice>,
-            kind::kKeyboardReceiver),
-        Row(kind::kKeyboard, "keyboard_7210", "", "keyboarddevice_7210.ui", false, &Make<KestrelKeyboardDevice>,
-            kind::kKeyboardReceiver),
-        Row(kind::kMouse, "mouse", "", "", false, &Make<KestrelMouseDevice>, kind::kMouseReceiver),
-        Row(kind::kMousePad, "MousePad", "pad", "", false, &Make<KestrelMousePadDevice>),
-        Row(kind::kHeadset, "HD", "headset", "", false, &Make<KestrelHeadsetDevice>),
-    }};
+    static const std::array<KindTraits, 5> kKinds = [] {
+        std::array<KindTraits, 5> kinds = {{
+            Row(kind::kKeyboard, "keyboard", "", "keyboarddevice.ui", true, &MakeDevice<KestrelKeyboardDevice>,
+                kind::kKeyboardReceiver, kKeyboardLines, {kKeyboardIcons, kKeyboardIcons}),
+            Row(kind::kKeyboard, "keyboard_7210", "", "keyboarddevice_7210.ui", false,
+                &MakeDevice<KestrelKeyboardDevice>, kind::kKeyboardReceiver, kKeyboardLines,
+                {kKeyboardIcons, kKeyboardIcons}),
+            Row(kind::kMouse, "mouse", "", "", false, &MakeDevice<KestrelMouseDevice>, kind::kMouseReceiver,
+                kMouseLines, {kMouseIcons, kMouseIcons}),
+            Row(kind::kMousePad, "MousePad", "pad", "", false, &MakeDevice<KestrelMousePadDevice>, 0, kPadLines,
+                {kHardPadIcons, kSoftPadIcons}),
+            Row(kind::kHeadset, "HD", "headset", "", false, &MakeDevice<KestrelHeadsetDevice>, 0, kPadLines,
+                {kHeadsetIcons, kHeadsetIcons}),
+        }};
+        kinds[4].keepsEqualiserPresets = true;
+        return kinds;
+    }();
     return kKinds;
 }
 

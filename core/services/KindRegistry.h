@@ -5,6 +5,7 @@
 // the services layer; this table reads them so the two cannot disagree.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -16,16 +17,36 @@
 
 namespace ivra {
 
+// The pictures of a kind's selector entry, under the skin folder, and the
+// language key of its name.
+struct KindIcons {
+    std::string_view normal;
+    std::string_view selected;
+    std::string_view synchroNormal;
+    std::string_view synchroSelected;
+    std::string_view nameText;
+};
+
 struct KindTraits {
     uint16_t kindCode = 0;      // cable kind code (receivers map to it)
     std::string_view name;      // data folder and --kind/--simulate name
     std::string_view alias;     // second accepted name, or empty
     std::string_view pageFile;  // under skin/XML/DeviceXml, or empty
     bool complete = false;      // driver, page, default data and simulator all present
-    std::unique_ptr<KestrelUSBDevice> (*makeDriver)(IHidBackend&, IClock&) = nullptr;
+    DevicePtr (*makeDriver)(const DriverContext&) = nullptr;
     uint16_t receiverCode = 0;              // the kind code through its receiver, or 0 when it has none
     KindTransportParams cableTransport;     // how its cable command channel is opened
     KindTransportParams receiverTransport;  // how its receiver command channel is opened (receiverCode != 0)
+    // The debug lines of an arrival, a removal, and a command path lost
+    // with no other path left.
+    const char* addedLine = "";
+    const char* removedLine = "";
+    const char* lostLine = "";
+    // The selector entry's pictures by option-row variant (the mouse pad's
+    // hard and soft pads differ); the last one serves higher variants.
+    std::array<KindIcons, 2> icons{};
+    // A profile reset keeps the profile's equaliser presets.
+    bool keepsEqualiserPresets = false;
 };
 
 // All kinds in a fixed order (the order help texts list them).

@@ -62,7 +62,7 @@ void SelectorEntry::OnLightFrameReady() {
 }
 
 void SelectorEntry::OnPageShown() {
-    device_.OnPageShown();
+    device_.PageShown();
     if (framePending_.load()) OnLightFrameReady();
 }
 

@@ -1,5 +1,6 @@
 // The headset's device object; its reports, audio settings and lights fill
-// the operations.
+// the operations. Its sound properties come from the context's
+// audio-property backend.
 #pragma once
 
 #include "drivers/KestrelUSBDevice.h"
@@ -8,13 +9,7 @@ namespace ivra {
 
 class KestrelHeadsetDevice : public KestrelUSBDevice {
 public:
-    using KestrelUSBDevice::KestrelUSBDevice;
-    ~KestrelHeadsetDevice() override;
-
-    const char* ClassName() const override { return "KestrelDE6533Device"; }
-
-protected:
-    const char* ListenerExitLine() const override { return debug::kPadOrHeadsetListenerExit; }
+    explicit KestrelHeadsetDevice(const DriverContext& context);
 };
 
 }  // namespace ivra

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "drivers/keyboard/KeyLabels.h"
+#include "drivers/keyboard/KeyboardCapabilities.h"
 #include "drivers/keyboard/KeyboardLightImages.h"
 #include "drivers/keyboard/MacroImage.h"
 #include "models/keys/MacroList.h"
@@ -25,9 +26,12 @@ constexpr size_t kLightingOnlyKeys[] = {0, 106, 109, 110, 125};
 
 }  // namespace
 
-KestrelKeyboardDevice::KestrelKeyboardDevice(IHidBackend& backend, IClock& clock)
-    : KestrelUSBDevice(backend, clock), effects_(clock),
+KestrelKeyboardDevice::KestrelKeyboardDevice(const DriverContext& context)
+    : KestrelUSBDevice(context), effects_(context.clock),
       effectThread_(debug::kKeyboardLightThreadExit, kMainThreadStopBoundMs, 0), stream_(CommandTransport()) {
+    SetClassName("KestrelKeyboardDevice");
+    PublishCapabilities(KeyboardCapabilities());
+    SetParts({.lighting = &lightingPart_, .keys = &keysPart_, .macros = &macrosPart_, .settings = &settingsPart_});
     // The custom effect starts by loading its group into the buffer and
     // sending it to the keyboard.
     effects_.onCustomStart = [this] { LoadCustomGroup(); };
@@ -164,20 +168,25 @@ void KestrelKeyboardDevice::SyncOnConnect() {
     }
 }
 
-SettingsReadBackResult KestrelKeyboardDevice::ReadBackAndStore() {
-    using Outcome = SettingsReadBackResult::Outcome;
-    if (!CommandTransport().IsOpen()) return {Outcome::kClosed, 0};
+ReadBackResult KestrelKeyboardDevice::ReadBackSettings() {
+    using Outcome = ReadBackResult::Outcome;
+    ReadBackResult result;
+    if (!CommandTransport().IsOpen()) return result;
     uint8_t slot = 0;
     const int slotRead = CommandTransport().ReadData(&slot, 1, 0);
     if (slotRead != result::kSuccess) {
         DebugLine("keyboard read-back: the active slot could not be read; nothing changed");
-        return {Outcome::kSlotUnreadable, slotRead};
+        result.outcome = Outcome::kSlotUnreadable;
+        result.detail = DescribeResult(slotRead);
+        return result;
     }
     SettingsRecord record{};
     const int recordRead = CommandTransport().ReadData(record.data(), record.size(), kSettingsSlotStride * slot);
     if (recordRead != result::kSuccess) {
         DebugLine("keyboard read-back: the settings record could not be read; nothing changed");
-        return {Outcome::kRecordUnreadable, recordRead};
+        result.outcome = Outcome::kRecordUnreadable;
+        result.detail = DescribeResult(recordRead);
+        return result;
     }
     record[settings::kSlot] = slot;
     {
@@ -207,7 +216,10 @@ SettingsReadBackResult KestrelKeyboardDevice::ReadBackAndStore() {
     // keyboard's state.
     ReloadLight(true);
     RefreshPage();
-    return {saved ? Outcome::kStored : Outcome::kNotSaved, result::kSuccess};
+    result.outcome = saved ? Outcome::kStored : Outcome::kNotSaved;
+    result.slot = slot;
+    result.record.assign(record.begin(), record.end());
+    return result;
 }
 
 // ---- Profile ---------------------------------------------------------------------
@@ -230,7 +242,7 @@ std::string KestrelKeyboardDevice::GetProfilePath() {
     return profile_.ProfilePath().string();
 }
 
-int KestrelKeyboardDevice::LoadProfile() {
+bool KestrelKeyboardDevice::LoadProfile() {
     EnsureProfileFiles();
     bool loaded = false;
     {
@@ -239,19 +251,19 @@ int KestrelKeyboardDevice::LoadProfile() {
     }
     ReloadKeysAndMacros();
     ReloadLightState();
-    return loaded ? 1 : 0;
+    return loaded;
 }
 
-int KestrelKeyboardDevice::LoadDefaultProfile() {
+bool KestrelKeyboardDevice::LoadDefaultProfile() {
     const Json::Value defaults = ReadJson(Binding().DefaultDataFile());
     const Json::Value& devices = MemberOf(defaults, "Device");
-    if (!devices.isArray() || devices.empty() || !devices[0].isObject()) return 0;
+    if (!devices.isArray() || devices.empty() || !devices[0].isObject()) return false;
     {
         std::lock_guard<std::recursive_mutex> lock(profileMutex_);
         profile_.LoadDefaults(devices[0]);
     }
     ReloadLightState();
-    return 1;
+    return true;
 }
 
 void KestrelKeyboardDevice::SaveProfile() {
@@ -362,7 +374,7 @@ bool KestrelKeyboardDevice::ChangeLight(const LightInfo& record) {
     SetLightEffect(record);
     SaveProfile();
     ReloadLightState();
-    return WriteSettings(0, 0, 1, 0, 0) == 1;
+    return WriteSettingsRecord().Ok();
 }
 
 void KestrelKeyboardDevice::PushLightFrame() {
@@ -614,10 +626,13 @@ int KestrelKeyboardDevice::SettingsEffectCode(const LightInfo& light) const {
     return light::DeviceEffectCode(lightNames_, light[light::info::kSelectItem]);
 }
 
-int KestrelKeyboardDevice::WriteSettings(int /*slot*/, int /*value*/, int /*flag*/, int /*screenWidth*/,
-                                         int /*screenHeight*/) {
+PartResult KestrelKeyboardDevice::WriteSettingsRecord() {
+    PartResult result(DevicePart::kSettings);
     // Nothing to write while the keyboard is away; that is not a failure.
-    if (!CommandTransport().IsOpen()) return 1;
+    if (!CommandTransport().IsOpen()) {
+        result.outcome = PartOutcome::kAway;
+        return result;
+    }
     LightInfo light{};
     KeyboardSystemStages stages;
     uint8_t code = 0;
@@ -636,9 +651,10 @@ int KestrelKeyboardDevice::WriteSettings(int /*slot*/, int /*value*/, int /*flag
     CommandTransport().EndSession();
     if (written != result::kSuccess) {
         DebugLine(std::string("keyboard: the settings record was not written: ") + DescribeResult(written));
-        return 0;
+        result.outcome = PartOutcome::kFailed;
+        result.reason = std::string("the settings record was not written: ") + DescribeResult(written);
     }
-    return 1;
+    return result;
 }
 
 bool KestrelKeyboardDevice::ChangeSetting(KeyboardSetting setting, uint16_t value) {
@@ -651,7 +667,7 @@ bool KestrelKeyboardDevice::ChangeSetting(KeyboardSetting setting, uint16_t valu
         SaveProfile();
     }
     if (!SettingWritesDevice(setting)) return true;
-    return WriteSettings(0, 0, 1, 0, 0) == 1;
+    return WriteSettingsRecord().Ok();
 }
 
 // ---- Keys and macros -------------------------------------------------------------
@@ -691,8 +707,23 @@ bool KestrelKeyboardDevice::UploadKeyList(int block, const std::vector<KeyRecord
     return true;
 }
 
-bool KestrelKeyboardDevice::WriteKeyAssignments(int block) {
-    return UploadKeyList(block, KeyList());
+PartResult KestrelKeyboardDevice::WriteKeyTable() {
+    PartResult result(DevicePart::kKeys);
+    if (!CommandTransport().IsOpen()) {
+        result.outcome = PartOutcome::kAway;
+        return result;
+    }
+    if (!keyTableValid_.load()) {
+        result.outcome = PartOutcome::kRefused;
+        result.reason = "no key table was read from this keyboard since it connected";
+        DebugLine("keyboard: no key table was read from this keyboard since it connected; the key upload is refused");
+        return result;
+    }
+    if (!UploadKeyList(0, KeyList())) {
+        result.outcome = PartOutcome::kFailed;
+        result.reason = "the key table was not written";
+    }
+    return result;
 }
 
 bool KestrelKeyboardDevice::SetKeyAssignment(int position, Assignment assignment) {
@@ -702,7 +733,7 @@ bool KestrelKeyboardDevice::SetKeyAssignment(int position, Assignment assignment
         SaveProfile();
     }
     RemapKeys();
-    return WriteKeyAssignments(0);
+    return WriteKeyTable().outcome == PartOutcome::kWritten;
 }
 
 bool KestrelKeyboardDevice::RestoreKeyDefault(int position) {
@@ -711,7 +742,13 @@ bool KestrelKeyboardDevice::RestoreKeyDefault(int position) {
     return SetKeyAssignment(position, keys[static_cast<size_t>(position)].defaults.Bytes());
 }
 
-int KestrelKeyboardDevice::WriteMacros() {
+PartResult KestrelKeyboardDevice::WriteMacroImage() {
+    PartResult result(DevicePart::kMacros);
+    const auto failed = [&result](PartOutcome outcome, std::string reason) {
+        result.outcome = outcome;
+        result.reason = std::move(reason);
+        return result;
+    };
     size_t units = infoBlock_[6];
     bool infoUnreadable = false;
     if (CommandTransport().IsOpen()) {
@@ -724,45 +761,87 @@ int KestrelKeyboardDevice::WriteMacros() {
         }
     }
     const std::string folder = Binding().UserDataFolder();
-    if (folder.empty()) return 0;
+    if (folder.empty()) return failed(PartOutcome::kNothingToWrite, {});
     MacroList list(folder);
     std::vector<std::vector<MacroEvent>> macros;
     // A list or macro file that cannot be read sends nothing rather than an
     // empty or partial image.
     if (const MacroListResult read = list.ReadAllEvents(macros); !read) {
         DebugLine("keyboard: the macros were not written: " + read.reason);
-        return kMacroWriteFailed;
+        return failed(PartOutcome::kFailed, read.reason);
     }
-    if (macros.empty()) return 0;
+    if (macros.empty()) return failed(PartOutcome::kNothingToWrite, {});
     // Without the block the size of the macro memory is unknown: the macros
     // must not be measured against a stale or empty one.
     if (infoUnreadable) {
         DebugLine("keyboard: the information block could not be read; the macros were not sent");
-        return kMacroInfoBlockUnreadable;
+        return failed(PartOutcome::kFailed, "the information block could not be read, so the size of the macro "
+                                            "memory is unknown; the macros were not sent");
     }
     // Away (unplugged even while the block was read), the size of its macro
     // memory is unknown: measuring against a stale or empty block would
     // report events too many that are not.
-    if (!CommandTransport().IsOpen()) return kMacroKeyboardAway;
+    if (!CommandTransport().IsOpen()) return failed(PartOutcome::kAway, {});
     const int overflow = MacroImageOverflow(MacroImageSize(macros), kMacroUnitBytes * units);
-    if (overflow > 0) return overflow;
+    if (overflow > 0) {
+        result.excess = overflow;
+        return failed(PartOutcome::kRefused, std::to_string(overflow) + " macro events too many for the keyboard's memory");
+    }
     const std::vector<uint8_t> image = BuildMacroImage(macros);
     CommandTransport().BeginSession();
     const int written = CommandTransport().WriteMacroImage(image.data(), image.size());
     CommandTransport().EndSession();
     if (written != result::kSuccess) {
         DebugLine(std::string("keyboard: the macro image was not written: ") + DescribeResult(written));
-        return kMacroWriteFailed;
+        return failed(PartOutcome::kFailed, std::string("the macro image was not written: ") + DescribeResult(written));
     }
-    return 0;
+    return result;
+}
+
+ApplyResult KestrelKeyboardDevice::Apply(const ApplyRequest& request) {
+    ApplyResult result;
+    for (ApplyStep step : request.steps) {
+        switch (step) {
+            case ApplyStep::kLoadProfile: {
+                PartResult loaded(DevicePart::kProfile);
+                if (!LoadProfile()) {
+                    loaded.outcome = PartOutcome::kFailed;
+                    loaded.reason = "the profile could not be read";
+                }
+                result.Add(loaded);
+                break;
+            }
+            case ApplyStep::kLoadDefaults: {
+                PartResult loaded(DevicePart::kProfile);
+                if (!LoadDefaultProfile()) {
+                    loaded.outcome = PartOutcome::kFailed;
+                    loaded.reason = "the default data could not be read";
+                }
+                result.Add(loaded);
+                break;
+            }
+            case ApplyStep::kReloadNames: ReloadKeysAndMacros(); break;
+            case ApplyStep::kShowKeys: RemapKeys(); break;
+            case ApplyStep::kShowPage: RefreshPage(); break;
+            case ApplyStep::kWriteSettings: result.Add(WriteSettingsRecord()); break;
+            case ApplyStep::kWriteMacros: result.Add(WriteMacroImage()); break;
+            case ApplyStep::kWriteKeys: result.Add(WriteKeyTable()); break;
+            case ApplyStep::kSaveProfile: {
+                SaveProfile();
+                PartResult saved(DevicePart::kProfile);
+                if (!LastSaveSucceeded()) {
+                    saved.outcome = PartOutcome::kFailed;
+                    saved.reason = "the profile could not be saved";
+                }
+                result.Add(saved);
+                break;
+            }
+        }
+    }
+    return result;
 }
 
 // ---- Page ------------------------------------------------------------------------
-
-void KestrelKeyboardDevice::RefreshPage() {
-    RemapKeys();
-    if (IDeviceView* page = View()) page->ShowSettings();
-}
 
 void KestrelKeyboardDevice::RemapKeys() {
     IDeviceView* page = View();
@@ -784,8 +863,7 @@ void KestrelKeyboardDevice::RemapKeys() {
     }
 }
 
-void KestrelKeyboardDevice::ShowFunction(DeviceFunction function) {
-    KestrelUSBDevice::ShowFunction(function);
+void KestrelKeyboardDevice::OnFunctionShown(DeviceFunction function) {
     // The key lights show the effect on the lighting tab only: repaint them.
     NotifyLightFrame();
     IDeviceView* page = View();
@@ -806,10 +884,6 @@ void KestrelKeyboardDevice::OnKindEvent(uint16_t code, bool receiverChannel) {
     } else if (code >= 0x0600 && code <= 0x06FF) {
         OnKeyboardOperation(code - 0x0600, 2);
     }
-}
-
-void KestrelKeyboardDevice::OnActiveProfileEvent(uint16_t code) {
-    KestrelUSBDevice::OnActiveProfileEvent(code);
 }
 
 void KestrelKeyboardDevice::OnKeyboardOperation(int value, int type) {
@@ -847,6 +921,42 @@ std::vector<uint8_t> KestrelKeyboardDevice::LedMap() const {
 SettingsRecord KestrelKeyboardDevice::LastReadBackRecord() const {
     std::lock_guard<std::mutex> lock(mapsMutex_);
     return lastReadBack_;
+}
+
+std::vector<std::string> KestrelKeyboardDevice::MacroNames() {
+    std::lock_guard<std::recursive_mutex> lock(profileMutex_);
+    return macroNames_;
+}
+
+int KestrelKeyboardDevice::MacroMemoryBytes() const {
+    return static_cast<int>(kMacroUnitBytes * infoBlock_[6]);
+}
+
+void KestrelKeyboardDevice::FeedAudioSpectrum(const std::vector<uint8_t>& bands) {
+    light::AudioBandLevels levels{};
+    for (size_t i = 0; i < levels.size() && i < bands.size(); ++i) levels[i] = bands[i];
+    effects_.FeedAudioSpectrum(levels);
+}
+
+void KestrelKeyboardDevice::TryEffect(int effect) {
+    LightInfo light = CurrentLight();
+    light[light::info::kSelectItem] = static_cast<uint8_t>(effect);
+    effects_.Restart(light, false);
+}
+
+std::vector<std::vector<uint32_t>> KestrelKeyboardDevice::PreviewFrames(std::optional<int> effect, size_t count) {
+    if (effect) TryEffect(*effect);
+    // The engine is stepped here instead of by the light thread, so each
+    // frame is exactly one step.
+    StopEffectThread();
+    std::vector<uint32_t> colours = Lights().Colours();
+    std::vector<std::vector<uint32_t>> frames;
+    frames.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        effects_.Step(colours);
+        frames.push_back(colours);
+    }
+    return frames;
 }
 
 }  // namespace ivra

@@ -24,6 +24,10 @@
 #include "transport/LightStreamSender.h"
 #include "base/WorkerThread.h"
 #include "drivers/keyboard/KeyPositionMaps.h"
+#include "drivers/keyboard/KeyboardKeysPart.h"
+#include "drivers/keyboard/KeyboardLightingPart.h"
+#include "drivers/keyboard/KeyboardMacrosPart.h"
+#include "drivers/keyboard/KeyboardSettingsPart.h"
 #include "drivers/keyboard/KeyboardProfile.h"
 #include "drivers/keyboard/KeyboardSettingsRecord.h"
 #include "models/profile/KeyboardSystemStages.h"
@@ -35,76 +39,37 @@ namespace ivra {
 // 3 x key count may not exceed this (the key table's block).
 constexpr size_t kMaxKeyTableBytes = 512;
 
-// What WriteMacros returns besides 0 (written, or nothing to write) and a
-// positive count of events too many.
-constexpr int kMacroWriteFailed = -1;
-// The information block (and so the size of the macro memory) could not be
-// read; nothing was sent.
-constexpr int kMacroInfoBlockUnreadable = -2;
-// The keyboard is not connected (it was unplugged); nothing was sent.
-constexpr int kMacroKeyboardAway = -3;
-
-// How an upload of a stored custom group ended.
-enum class GroupUpload {
-    kSent,
-    kNotOnCable,  // through the receiver: groups go by cable only
-    kAway,        // the keyboard is not connected
-    kRefused,     // the keyboard answered with an error status: it has no such group
-    kFailed,      // no answer, or the write failed
-};
-
-// How a settings read-back ended. Nothing changes unless the record was read.
-struct SettingsReadBackResult {
-    enum class Outcome {
-        kStored,            // read, stored into the profile and saved
-        kClosed,            // the command channel is not open: nothing was read
-        kSlotUnreadable,    // the active slot could not be read
-        kRecordUnreadable,  // the slot's record could not be read
-        kNotSaved,          // read and taken over, but the profile file was not written
-    };
-    Outcome outcome = Outcome::kClosed;
-    int code = 0;  // the transport's result of the failed read
-    bool Ok() const { return outcome == Outcome::kStored; }
-};
-
-// How a paint of custom keys ended. Nothing changes unless it was painted.
-enum class CustomPaintOutcome {
-    kPainted,          // stored, saved and (on the cable) sent
-    kNotCustomEffect,  // the custom effect is not chosen
-    kNoSuchLight,      // a position is outside the keyboard's LEDs
-    kNotStored,        // painted, but the group in use cannot be stored in the profile
-    kNotSaved,         // painted and stored, but the profile file was not written
-    kNotSent,          // painted and saved, but the group was not written to the keyboard
-};
-
 class KestrelKeyboardDevice : public KestrelUSBDevice {
 public:
-    explicit KestrelKeyboardDevice(IHidBackend& backend, IClock& clock = DefaultSystemClock());
+    explicit KestrelKeyboardDevice(const DriverContext& context);
     ~KestrelKeyboardDevice() override;
 
-    const char* ClassName() const override { return "KestrelKeyboardDevice"; }
-
-    // ---- The driver interface -------------------------------------------------
+    // ---- The driver contract ----------------------------------------------------
     void AttachPage() override;
-    void ShowFunction(DeviceFunction function) override;
-    void RefreshPage() override;
-    void OnPageShown() override;
     void SyncOnConnect() override;
-    bool QueryLink() override { return QueryReceiverLinkOfTransport(); }
-    void ReadBackSettings() override { ReadBackAndStore(); }
-    int LoadProfile() override;
-    int LoadDefaultProfile() override;
-    void ReloadKeysAndMacros() override;
-    void RemapKeys() override;
-    int WriteSettings(int slot, int value, int flag, int screenWidth, int screenHeight) override;
-    int WriteMacros() override;
-    bool WriteKeyAssignments(int block) override;
-    // Light control switched on or off by the main window; on, the keyboard
-    // is told that the program takes its lights.
+    ApplyResult Apply(const ApplyRequest& request) override;
+    // The settings the keyboard changed on its own, read and stored into the
+    // profile; the result carries the record read.
+    ReadBackResult ReadBackSettings() override;
+    // Light control switched on or off; on, the keyboard is told that the
+    // program takes its lights.
     void SetLightControl(bool on) override;
     void PushLightFrame() override;
     void PaintLightFrame() override;
-    void FeedScreenColours(const std::vector<uint8_t>& data) override;
+
+    // ---- The steps of Apply ------------------------------------------------------
+    // The selected profile (false when it could not be loaded), or the
+    // factory defaults in its place; the macro and light names again; the
+    // key labels on the page.
+    bool LoadProfile();
+    bool LoadDefaultProfile();
+    void ReloadKeysAndMacros();
+    void RemapKeys();
+    // The settings record, the macro image and the key table written from
+    // the profile.
+    PartResult WriteSettingsRecord();
+    PartResult WriteMacroImage();
+    PartResult WriteKeyTable();
 
     // ---- Keyboard operations -----------------------------------------------
     // The light state from the profile (record, per-key effects, recorded
@@ -124,8 +89,6 @@ public:
     // A key event reported by the keyboard: device key index and 1 = press,
     // 2 = release (listener thread).
     virtual void OnKeyboardOperation(int value, int type);
-    // The settings read-back, saying how it ended.
-    SettingsReadBackResult ReadBackAndStore();
 
     // Custom effect: paint one position with the light record's colour,
     // store the group and (cable only) send it; upload the group in use.
@@ -178,6 +141,17 @@ public:
     const light::LightNameLists& LightNames() const { return lightNames_; }
     // The last settings record read back (byte 0 = the active slot).
     SettingsRecord LastReadBackRecord() const;
+    // The macro names the key labels use; the bytes of macro memory.
+    std::vector<std::string> MacroNames();
+    int MacroMemoryBytes() const;
+    // Music levels and screen colours for the effects that follow them.
+    void FeedAudioSpectrum(const std::vector<uint8_t>& bands);
+    void FeedScreenColours(const std::vector<uint8_t>& data);
+    // `count` steps of the effect engine (on `effect` when given), with the
+    // light thread stopped; nothing is saved or sent.
+    std::vector<std::vector<uint32_t>> PreviewFrames(std::optional<int> effect, size_t count);
+    // The effect engine restarted on `effect`; nothing is saved.
+    void TryEffect(int effect);
     // The last frame packed for the keyboard (3 x key count bytes).
     std::vector<uint8_t> LastFrame() const;
     // The effect engine that paints the light state's colours, and the thread that runs
@@ -213,8 +187,10 @@ public:
     std::atomic<int> lastOperationType{0};
 
 protected:
+    void OnFunctionShown(DeviceFunction function) override;
+    void ShowProfileKeys() override { RemapKeys(); }
+    void OnPageShown() override;
     void OnKindEvent(uint16_t code, bool receiverChannel) override;
-    void OnActiveProfileEvent(uint16_t code) override;
 
 private:
     int ReloadLight(bool fromReadBack);
@@ -272,6 +248,11 @@ private:
     light::LightNameLists lightNames_;
     std::vector<std::string> macroNames_;
     uint8_t previewEffect_ = 0xFF;
+
+    KeyboardLightingPart lightingPart_{*this};
+    KeyboardKeysPart keysPart_{*this};
+    KeyboardMacrosPart macrosPart_{*this};
+    KeyboardSettingsPart settingsPart_{*this};
 };
 
 }  // namespace ivra

@@ -11,17 +11,16 @@ namespace ivra {
 
 class KestrelMouseDevice : public KestrelUSBDevice {
 public:
-    using KestrelUSBDevice::KestrelUSBDevice;
-    ~KestrelMouseDevice() override;
+    explicit KestrelMouseDevice(const DriverContext& context);
 
-    bool QueryLink() override { return QueryReceiverLinkOfTransport(); }
-
-    const char* ClassName() const override { return "KestrelMouseDevice"; }
-
-    std::atomic<int> activeDpiStage{0};
+    // The DPI stage the mouse last said is active (listener threads).
+    int ActiveDpiStage() const { return activeDpiStage_.load(); }
 
 protected:
     void OnActiveProfileEvent(uint16_t code) override;
+
+private:
+    std::atomic<int> activeDpiStage_{0};
 };
 
 }  // namespace ivra

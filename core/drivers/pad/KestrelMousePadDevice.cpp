@@ -2,8 +2,16 @@
 
 namespace ivra {
 
-KestrelMousePadDevice::~KestrelMousePadDevice() {
-    Shutdown();
+KestrelMousePadDevice::KestrelMousePadDevice(const DriverContext& context) : KestrelUSBDevice(context) {
+    SetClassName("KestrelMousePadDevice");
+    SetListenerExitLine(debug::kPadOrHeadsetListenerExit);
+    DeviceCapabilities capabilities;
+    capabilities.profiles = true;
+    capabilities.lights.shape = LightZoneShape::kLinear;
+    capabilities.power.charger = true;
+    capabilities.power.phoneType = true;
+    PublishCapabilities(capabilities);
+    SetParts({.power = &SharedPower()});
 }
 
 }  // namespace ivra

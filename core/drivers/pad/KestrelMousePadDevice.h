@@ -8,13 +8,7 @@ namespace ivra {
 
 class KestrelMousePadDevice : public KestrelUSBDevice {
 public:
-    using KestrelUSBDevice::KestrelUSBDevice;
-    ~KestrelMousePadDevice() override;
-
-    const char* ClassName() const override { return "KestrelMousePadDevice"; }
-
-protected:
-    const char* ListenerExitLine() const override { return debug::kPadOrHeadsetListenerExit; }
+    explicit KestrelMousePadDevice(const DriverContext& context);
 };
 
 }  // namespace ivra

@@ -514,7 +514,7 @@ ProfileStoreResult ProfileStore::ResetProfile() {
                                            " cannot be read; the profile was not reset");
     }
     SetProfileKeys(value, list.NameAt(static_cast<size_t>(currentIndex_)), id);
-    if (setup_.deviceKind == kHeadsetKind) KeepEqualiserPresets(ReadJson(ProfileFile(id)), value);
+    if (setup_.keepEqualiserPresets) KeepEqualiserPresets(ReadJson(ProfileFile(id)), value);
     return WriteProfileFile(id, value);
 }
 

@@ -32,7 +32,7 @@ namespace ivra {
 struct ProfileStoreSetup {
     std::filesystem::path dataFolder;       // the kind's data folder; must exist
     std::filesystem::path defaultDataFile;  // the kind's default data file
-    int deviceKind = 0;                     // device kind code; 7 is the headset
+    bool keepEqualiserPresets = false;      // a reset keeps the profile's equaliser presets (headsets)
     // How long an operation waits for another process's hold of the folder's
     // lock; a user interface keeps this short.
     std::chrono::milliseconds lockWait = FolderLock::kDefaultWait;
@@ -104,7 +104,6 @@ public:
     // replaced by the factory settings); cleared by TakeNotices.
     std::vector<std::string> TakeNotices();
 
-    static constexpr int kHeadsetKind = 7;
 
 private:
     enum class ListRead { kOk, kMissing, kUnreadable };

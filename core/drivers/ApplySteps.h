@@ -1,0 +1,30 @@
+// The steps of applying a profile to a device, in the order a caller gives
+// them: the orders differ (selecting a profile writes the settings, macros
+// and keys; the defaults button the keys before the settings and no
+// macros; a key panel's save the macros and then the keys), and every
+// frame a device receives must stay where it was.
+#pragma once
+
+#include <vector>
+
+namespace ivra {
+
+enum class ApplyStep {
+    kLoadProfile,     // read the selected profile into the device's model
+    kLoadDefaults,    // the factory defaults in its place (the file is not changed)
+    kReloadNames,     // the macro and light-effect names again
+    kShowKeys,        // the key labels on the page
+    kShowPage,        // the page shows the settings again
+    kWriteSettings,   // the settings record
+    kWriteMacros,     // the macro image
+    kWriteKeys,       // the key assignments
+    kSaveProfile,     // the profile file written from the model
+};
+
+struct ApplyRequest {
+    std::vector<ApplyStep> steps;
+    int screenWidth = 0;  // for devices that scale to the screen; 0 when unknown
+    int screenHeight = 0;
+};
+
+}  // namespace ivra

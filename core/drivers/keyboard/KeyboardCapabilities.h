@@ -1,0 +1,23 @@
+// What the keyboard protocol offers: 126 key positions on a matrix, macros,
+// per-key colour groups, the system settings with their ranges, and for
+// each effect of the keyboard's effect list the parameters it takes.
+#pragma once
+
+#include "drivers/DeviceCapabilities.h"
+
+namespace ivra {
+
+DeviceCapabilities KeyboardCapabilities();
+
+// The names of the keyboard's settings (as the profile's system record and
+// the command line name them).
+namespace keyboard_setting {
+constexpr const char* kRepeat = "repeat";
+constexpr const char* kDelay = "delay";
+constexpr const char* kWinLock = "winlock";
+constexpr const char* kWFlag = "wflag";
+constexpr const char* kKey6 = "key6";
+constexpr const char* kRate = "rate";
+}  // namespace keyboard_setting
+
+}  // namespace ivra
