@@ -102,6 +102,9 @@ DeviceCapabilities KeyboardCapabilities() {
     capabilities.lights.shape = LightZoneShape::kMatrix;
     capabilities.lights.ledCount = kKeyboardPositions;
     capabilities.lights.customGroups = static_cast<int>(light::kMaxCustomGroups);
+    // Breathing, steady and off; the keyboard has no blink or colour cycle
+    // among the common effects.
+    capabilities.lights.commonEffects = {3, 1, light::kNoSuchEffect, light::kNoSuchEffect, 20};
     for (int index = 0; index < kKeyboardEffects; ++index) capabilities.lights.effects.push_back(KeyboardEffect(index));
     capabilities.settings = {
         {keyboard_setting::kRepeat, 0, 65535, false}, {keyboard_setting::kDelay, 0, 3, false},
