@@ -18,6 +18,7 @@
 #include "TemporaryFolder.h"
 #include "base/UiLoop.h"
 #include "models/profile/ProfileStore.h"
+#include "drivers/HeadlessDeviceView.h"
 #include "services/DeviceService.h"
 #include "services/SelectorEntry.h"
 
@@ -124,6 +125,31 @@ TEST_F(DeviceServiceTest, LightControlFromTheWindowIsTheDriversOwnOperation) {
     EXPECT_FALSE(fromTheWindow.empty()) << "light control on tells the keyboard";
     EXPECT_EQ(fromTheWindow, fromTheDriver);
     EXPECT_TRUE(Keyboard().LightControlEnabled());
+}
+
+// The power record is read while the command channel is open, marked with
+// the path it came by, decoded and shown on the device's page.
+TEST_F(DeviceServiceTest, ThePowerRecordReachesThePageMarkedWithItsPath) {
+    Build();
+    keyboard_->Firmware().ModifyMemory([](sim::SimFirmwareMemory& m) { m.power = {80, 1, 0, 0, 0, 2}; });
+    KestrelUSBDevice& device = Keyboard();
+    auto* view = dynamic_cast<HeadlessDeviceView*>(device.View());
+    ASSERT_NE(view, nullptr);
+    device.RefreshPowerStatus();  // closed: nothing is read
+    EXPECT_FALSE(view->LastPowerStatus().has_value());
+
+    backend_.Plug(receiver_);
+    Pass();
+    ASSERT_EQ(PathNow(), CommandPath::kReceiver);
+    device.RefreshPowerStatus();
+    ASSERT_TRUE(view->LastPowerStatus().has_value());
+    const PowerStatus status = *view->LastPowerStatus();
+    EXPECT_TRUE(status.known);
+    EXPECT_EQ(status.batteryPercent, 80);
+    EXPECT_EQ(status.charge, ChargeState::kCharging);
+    EXPECT_EQ(status.phone, PhoneOnPad::kSamsung);
+    EXPECT_TRUE(status.throughReceiver);
+    EXPECT_EQ(status.record, (std::array<uint8_t, 6>{80, 1, 0, 1, 0, 2})) << "byte 3 says the receiver";
 }
 
 TEST_F(DeviceServiceTest, FailedReadsSayWhatFailed) {

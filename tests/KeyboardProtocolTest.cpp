@@ -18,7 +18,7 @@
 #include "models/lighting/EffectTicks.h"
 #include "drivers/keyboard/KestrelKeyboardDevice.h"
 #include "drivers/keyboard/MacroImage.h"
-#include "models/keys/MacroList.h"
+#include "models/profile/MacroList.h"
 #include "models/lighting/LightRecordLayout.h"
 #include "base/DebugOutput.h"
 #include "models/profile/DataLocations.h"

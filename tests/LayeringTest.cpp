@@ -28,7 +28,9 @@ std::string LayerOf(const fs::path& relative) {
     for (const auto& part : relative) parts.push_back(part.string());
     if (parts.size() < 2) return "";
     if (parts[0] == "core") {
-        if (parts[1] == "models") return "models";
+        // The models' own floors: lighting, then keys, then the kind folder's
+        // stored lists and profiles.
+        if (parts[1] == "models") return parts.size() == 3 ? "models" : "models/" + parts[2];
         // The driver base with its parts' interfaces; every other folder
         // under drivers/ is a kind.
         if (parts[1] == "drivers") {
@@ -37,11 +39,42 @@ std::string LayerOf(const fs::path& relative) {
         return parts[1];
     }
     if (parts[0] == "apps") return "apps";
+    // The user interface's own floors, from the layer over Qt up to the shell.
+    if (parts[0] == "ui" && parts.size() > 2) return "ui/" + parts[1];
     return parts[0];
 }
 
 bool IsKind(const std::string& layer) {
     return layer.rfind("drivers/", 0) == 0;
+}
+
+// The layer a floor of the models or the user interface belongs to.
+std::string Top(const std::string& layer) {
+    for (const char* top : {"models/", "ui/"}) {
+        if (layer.rfind(top, 0) == 0) return layer.substr(0, std::string(top).size() - 1);
+    }
+    return layer;
+}
+
+// What each floor of the models and the user interface may include besides
+// itself, inside its layer.
+bool FloorAllowed(const std::string& from, const std::string& to) {
+    static const std::map<std::string, std::set<std::string>> kFloorsBelow = {
+        {"models/lighting", {}},
+        {"models/keys", {"models/lighting"}},
+        {"models/profile", {"models/lighting", "models/keys"}},
+        {"ui/dui", {}},
+        {"ui/dbus", {}},
+        {"ui/input", {}},
+        {"ui/controls", {"ui/dui"}},
+        {"ui/device", {"ui/dui", "ui/controls"}},
+        {"ui/profile", {"ui/dui", "ui/controls"}},
+        {"ui/panels", {"ui/dui", "ui/controls", "ui/device", "ui/profile", "ui/input"}},
+        {"ui/shell",
+         {"ui/dui", "ui/dbus", "ui/input", "ui/controls", "ui/device", "ui/profile", "ui/panels"}},
+    };
+    const auto row = kFloorsBelow.find(from);
+    return row != kFloorsBelow.end() && row->second.count(to) > 0;
 }
 
 // What each layer may include besides itself.
@@ -62,13 +95,14 @@ bool Allowed(const std::string& from, const std::string& to) {
     };
     if (from == to || from == "tests" || from == "bench" || from == "fuzz") return true;
     // A kind uses the driver base and the layers below it, never another kind.
-    if (IsKind(from)) return to == "drivers" || kBelow.at("drivers").count(to) > 0;
+    if (IsKind(from)) return to == "drivers" || kBelow.at("drivers").count(Top(to)) > 0;
     // Only the services name a kind (its registration): the front ends reach
     // a device through its parts and capabilities.
     if (IsKind(to)) return from == "services";
     if (from == "apps") return true;
-    const auto row = kBelow.find(from);
-    return row != kBelow.end() && row->second.count(to) > 0;
+    if (Top(from) == Top(to)) return FloorAllowed(from, to);
+    const auto row = kBelow.find(Top(from));
+    return row != kBelow.end() && row->second.count(Top(to)) > 0;
 }
 
 // Where the build finds a quoted include of `file`: beside it, then in the

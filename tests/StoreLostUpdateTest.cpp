@@ -16,7 +16,7 @@
 #include "ProfileTestFolder.h"
 #include "base/JsonHelpers.h"
 #include "drivers/keyboard/KeyboardProfile.h"
-#include "models/keys/MacroList.h"
+#include "models/profile/MacroList.h"
 #include "models/profile/ProfileStore.h"
 
 namespace ivra {

@@ -18,7 +18,7 @@
 #include "models/keys/Assignment.h"
 #include "models/keys/AssignmentName.h"
 #include "models/keys/EnglishKeyNames.h"
-#include "models/keys/MacroList.h"
+#include "models/profile/MacroList.h"
 #include "models/profile/DataLocations.h"
 #include "VerbTable.h"
 

@@ -21,7 +21,7 @@
 #include "models/keys/AssignmentFromName.h"
 #include "models/keys/ValueChecks.h"
 #include "models/keys/AssignmentName.h"
-#include "models/keys/MacroList.h"
+#include "models/profile/MacroList.h"
 #include "models/keys/EnglishKeyNames.h"
 #include "models/lighting/LightRecordLayout.h"
 #include "VerbTable.h"

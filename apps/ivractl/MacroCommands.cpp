@@ -21,7 +21,7 @@
 #include "base/Clock.h"
 #include "KeyboardCommands.h"
 #include "models/keys/MacroEvent.h"
-#include "models/keys/MacroList.h"
+#include "models/profile/MacroList.h"
 #include "models/keys/MacroRecorder.h"
 #include "models/keys/ValueChecks.h"
 #include "models/profile/DataLocations.h"

@@ -11,7 +11,7 @@
 #include <array>
 
 #include "drivers/KestrelUSBDevice.h"
-#include "models/keys/MacroList.h"
+#include "models/profile/MacroList.h"
 #include "base/DebugOutput.h"
 #include "InotifyFolderWatch.h"
 #include "base/AtomicFile.h"

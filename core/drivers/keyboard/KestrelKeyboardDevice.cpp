@@ -7,7 +7,7 @@
 #include "drivers/keyboard/KeyboardCapabilities.h"
 #include "drivers/keyboard/KeyboardLightImages.h"
 #include "drivers/keyboard/MacroImage.h"
-#include "models/keys/MacroList.h"
+#include "models/profile/MacroList.h"
 #include "models/lighting/LightSections.h"
 #include "models/lighting/RecordedEffects.h"
 #include "base/DebugOutput.h"
