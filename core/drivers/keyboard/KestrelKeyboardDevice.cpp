@@ -287,6 +287,9 @@ void KestrelKeyboardDevice::ReloadKeysAndMacros() {
         Binding().DefaultDataFolderFile(kDefaultLightName),
         folder.empty() ? std::filesystem::path() : std::filesystem::path(folder) / kRecordedConfigName,
         Description().modelIndex);
+    // The recorded effects follow the built-in ones: the effects the
+    // keyboard offers now include them.
+    PublishCapabilities(KeyboardCapabilities(lists.names.size() + lists.recordedNames.size()));
     std::lock_guard<std::recursive_mutex> lock(profileMutex_);
     macroNames_ = std::move(names);
     lightNames_ = std::move(lists);
