@@ -44,7 +44,8 @@ const char* NeededPartName(NeededPart part) {
     return "";
 }
 
-bool PresentKinds(CommandContext& context, std::set<std::string>& kinds, std::string& error) {
+bool PresentKinds(CommandContext& context, std::set<std::string>& kinds, std::string& error,
+                  std::set<int>* optionRows) {
     IHidBackend* backend = context.Backend();
     if (backend == nullptr) {
         error = "no device backend";
@@ -61,7 +62,9 @@ bool PresentKinds(CommandContext& context, std::set<std::string>& kinds, std::st
             catalogue.FindSlotRowByUsage(entry.attributes.vendorId, entry.attributes.productId, entry.collectionNumber,
                                          entry.interfaceNumber, entry.usagePage, entry.usage);
         const int option = catalogue.OptionRowForSlot(row);
-        if (option >= 0) kinds.insert(catalogue.Options()[static_cast<size_t>(option)].kindName);
+        if (option < 0) continue;
+        kinds.insert(catalogue.Options()[static_cast<size_t>(option)].kindName);
+        if (optionRows != nullptr) optionRows->insert(option);
     }
     return true;
 }
@@ -167,14 +170,21 @@ bool DeviceSession::Prepare(std::string& error) {
         return false;
     }
 
-    if (!PresentKinds(context_, present, error)) return false;
-    device_ = candidates.front();
-    for (KestrelUSBDevice* candidate : candidates) {
-        if (present.count(candidate->Description().kindName) != 0) {
-            device_ = candidate;
-            break;
+    // The device of a present collection's option row (a kind may have
+    // several products, each a page of its own).
+    std::set<int> presentRows;
+    if (!PresentKinds(context_, present, error, &presentRows)) return false;
+    const auto firstPresent = [&candidates](const auto& isPresent) -> KestrelUSBDevice* {
+        for (KestrelUSBDevice* candidate : candidates) {
+            if (isPresent(candidate->Description())) return candidate;
         }
+        return nullptr;
+    };
+    device_ = firstPresent([&](const DeviceDescription& d) { return presentRows.count(d.optionRow) != 0; });
+    if (device_ == nullptr) {
+        device_ = firstPresent([&](const DeviceDescription& d) { return present.count(d.kindName) != 0; });
     }
+    if (device_ == nullptr) device_ = candidates.front();
     deviceName_ = device_->Description().kindName;
     if (present.count(deviceName_) == 0) absent_ = "no " + deviceName_ + " is present";
     return true;

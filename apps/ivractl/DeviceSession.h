@@ -32,10 +32,11 @@ enum class NeededPart { kAny, kLighting, kKeys, kMacros, kSettings };
 // "lights", "keys", "macros", "settings" ("" for kAny).
 const char* NeededPartName(NeededPart part);
 
-// The kind names (the catalogue's option rows) of the present HID
-// collections, found without opening any; false with the reason when the
-// devices cannot be listed.
-bool PresentKinds(CommandContext& context, std::set<std::string>& kinds, std::string& error);
+// The kind names and option rows of the catalogue that the present HID
+// collections serve, found without opening any; false with the reason when
+// the devices cannot be listed.
+bool PresentKinds(CommandContext& context, std::set<std::string>& kinds, std::string& error,
+                  std::set<int>* optionRows = nullptr);
 
 class DeviceSession final : public IDeviceModelObserver {
 public:
