@@ -143,6 +143,7 @@ int RunLightPaint(CommandContext& context, const std::vector<std::string>& args)
                 LightVerbs());
         }
     }
+    const int customEffect = CustomEffect(session.Device().Capabilities().lights);
     if (!Connect(context, session)) return kExitFailed;
     ILightingPart& lighting = *session.Device().Lighting();
     CustomPaintOutcome outcome = CustomPaintOutcome::kNotCustomEffect;
@@ -156,8 +157,7 @@ int RunLightPaint(CommandContext& context, const std::vector<std::string>& args)
         case CustomPaintOutcome::kPainted: break;
         case CustomPaintOutcome::kNotCustomEffect:
             return Failed(context, "light paint: the custom effect is not chosen (light set --effect " +
-                                       std::to_string(CustomEffect(session.Device().Capabilities().lights)) +
-                                       " first); nothing was painted");
+                                       std::to_string(customEffect) + " first); nothing was painted");
         case CustomPaintOutcome::kNoSuchLight:
             return Failed(context, "light paint: a position has no light on this " + session.DeviceName() +
                                        "; nothing was painted");
