@@ -109,8 +109,17 @@ std::string DeviceSession::KindsWithPart() const {
 }
 
 bool DeviceSession::Prepare(std::string& error) {
-    if (prepared_) return device_ != nullptr;
+    if (prepared_) {
+        error = prepareError_;
+        return device_ != nullptr;
+    }
     prepared_ = true;
+    const bool picked = Pick(prepareError_);
+    error = prepareError_;
+    return picked;
+}
+
+bool DeviceSession::Pick(std::string& error) {
     IHidBackend* backend = context_.Backend();
     if (backend == nullptr) {
         error = "no device backend";

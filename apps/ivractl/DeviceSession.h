@@ -71,6 +71,8 @@ public:
     void OnAccessDenied(const DeviceSlot& candidate) override;
 
 private:
+    // Builds the device objects and picks the device (Prepare, once).
+    bool Pick(std::string& error);
     bool HasPart(const KestrelUSBDevice& device) const;
     // The kinds whose devices have the part, in the registry's order, as
     // "a, b or c".
@@ -86,6 +88,7 @@ private:
     std::string deviceName_;
     std::string absent_;  // why the picked device cannot be connected (none present)
     bool prepared_ = false;
+    std::string prepareError_;  // why Prepare failed
     std::mutex mutex_;
     std::condition_variable synced_;
     bool synchronised_ = false;
