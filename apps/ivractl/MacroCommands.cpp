@@ -19,7 +19,7 @@
 #include "EvdevInputSource.h"
 #include "StopSignals.h"
 #include "base/Clock.h"
-#include "KeyboardCommands.h"
+#include "PartCommands.h"
 #include "models/keys/MacroEvent.h"
 #include "models/profile/MacroList.h"
 #include "models/keys/MacroRecorder.h"
