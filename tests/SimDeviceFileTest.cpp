@@ -269,7 +269,8 @@ TEST(SimulateOptionTest, RejectsBadEntries) {
     } cases[] = {
         {"", "empty entry"},
         {"keyboard,", "empty entry"},
-        {"hub", "unknown device kind \"hub\" (known: keyboard, keyboard_7210, mouse, MousePad or HD)"},
+        {"hub",
+         "unknown device kind \"hub\" (known: keyboard, keyboard_7210, mouse, MousePad, HD or keyboard-receiver)"},
         {"mouse", "no simulated device for kind \"mouse\" yet"},
         {"keyboard,headset:x.json", "no simulated device for kind \"headset\" yet"},
         {":x.json", "empty device kind"},

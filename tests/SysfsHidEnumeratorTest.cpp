@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <stop_token>
 #include <thread>
@@ -19,6 +20,8 @@
 
 namespace ivra {
 namespace {
+
+namespace fs = std::filesystem;
 
 const std::vector<uint8_t> kBootMouse = {0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x05, 0x09, 0x19, 0x01, 0x29, 0x03,
                                          0x15, 0x00, 0x25, 0x01, 0x95, 0x03, 0x75, 0x01, 0x81, 0x02, 0x95, 0x01,
@@ -56,6 +59,38 @@ TEST(SysfsHidEnumeratorTest, OneEntryPerTopLevelCollection) {
         EXPECT_EQ(id.collectionNumber, c + 1);
         EXPECT_EQ(e.path.substr(e.path.rfind('#') + 1), instance);
     }
+}
+
+// The entries of one USB device's interfaces name that device; a second
+// device with the same ids, and a device off USB, name others.
+TEST(SysfsHidEnumeratorTest, EntriesNameTheUsbDeviceThatOwnsTheirNode) {
+    sim::FakeSysfsTree tree;
+    tree.AddNode(2, 0x320F, 0x506A, 0, sim::KeyboardInterface0Descriptor(), 0x0102, 20);
+    tree.AddNode(10, 0x320F, 0x506A, 1, sim::KeyboardInterface1Descriptor(), 0x0102, 20);
+    tree.AddNode(3, 0x320F, 0x506A, 0, sim::KeyboardInterface0Descriptor(), 0x0102, 21);
+    tree.AddNode(4, 0x046D, 0xC077, 0, kBootMouse);
+    // A HID device that hangs from no USB interface (e.g. over Bluetooth).
+    tree.AddNode(5, 0x046D, 0xB01A, 0, kBootMouse);
+    const fs::path hidDevice = fs::canonical(fs::path(tree.sysRoot()) / "class/hidraw/hidraw5/device");
+    fs::remove(hidDevice.parent_path() / "bInterfaceNumber");
+
+    LinuxHidBackend backend(tree.sysRoot(), tree.devRoot());
+    std::vector<HidInterfaceEntry> entries;
+    ASSERT_TRUE(backend.Enumerate(entries));
+    std::map<std::string, std::string> byNode;  // node path -> physical device
+    for (const HidInterfaceEntry& e : entries) {
+        const std::string node = e.path.substr(0, e.path.find('#'));
+        SCOPED_TRACE(e.path);
+        const auto [it, added] = byNode.emplace(node, e.physicalDevice);
+        EXPECT_EQ(it->second, e.physicalDevice) << "the collections of one node disagree";
+    }
+    const auto of = [&](int node) { return byNode.at(tree.devRoot() + "/hidraw" + std::to_string(node)); };
+    const fs::path usb = fs::canonical(fs::path(tree.sysRoot()) / "devices/usb1");
+    EXPECT_EQ(of(2), (usb / "1-20").string());
+    EXPECT_EQ(of(10), of(2));
+    EXPECT_EQ(of(3), (usb / "1-21").string());
+    EXPECT_EQ(of(4), (usb / "1-5").string());
+    EXPECT_EQ(of(5), hidDevice.string());
 }
 
 TEST(SysfsHidEnumeratorTest, VanishedNodesAreSkippedAndReusedNumbersAreNotPresent) {
