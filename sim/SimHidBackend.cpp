@@ -323,19 +323,19 @@ std::unique_ptr<IHidNode> SimHidBackend::Open(const std::string& path, bool want
     std::shared_ptr<SimAttachment> attachment;
     uint16_t interfaceNumber = 0;
     if (!Resolve(path, attachment, interfaceNumber)) {
-        error = HidOpenError::NotFound;
+        error = HidOpenError::kNotFound;
         return nullptr;
     }
     if (attachment->Device()->PermissionDenied()) {
-        error = HidOpenError::PermissionDenied;
+        error = HidOpenError::kPermissionDenied;
         return nullptr;
     }
     auto queue = std::make_shared<SimReportQueue>(state_);
     if (!attachment->AddQueue(interfaceNumber, queue)) {
-        error = HidOpenError::NotFound;  // unplugged in between
+        error = HidOpenError::kNotFound;  // unplugged in between
         return nullptr;
     }
-    error = HidOpenError::None;
+    error = HidOpenError::kNone;
     return std::make_unique<SimHidNode>(std::move(attachment), interfaceNumber, std::move(queue), wantRead, wantWrite);
 }
 

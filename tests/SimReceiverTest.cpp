@@ -40,7 +40,7 @@ protected:
         for (const HidInterfaceEntry& entry : entries) {
             if (entry.interfaceNumber == kKeyboardCommandInterface) path_ = entry.path;
         }
-        HidOpenError error = HidOpenError::None;
+        HidOpenError error = HidOpenError::kNone;
         node_ = backend_.Open(path_, true, true, error);
         ASSERT_NE(node_, nullptr) << DescribeOpenError(error);
     }
@@ -49,7 +49,7 @@ protected:
     std::vector<uint8_t> NextReport() {
         std::vector<uint8_t> report(kFrameSize);
         size_t got = 0;
-        if (node_->ReadReport(report.data(), report.size(), got, 100) != HidIoResult::Ok) return {};
+        if (node_->ReadReport(report.data(), report.size(), got, 100) != HidIoResult::kOk) return {};
         report.resize(got);
         return report;
     }
@@ -57,7 +57,7 @@ protected:
     bool Answered(uint8_t command) {
         Frame frame = MakeFrame(command);
         SealFrame(frame.data());
-        EXPECT_EQ(node_->WriteReport(frame.data(), frame.size(), 100), HidIoResult::Ok);
+        EXPECT_EQ(node_->WriteReport(frame.data(), frame.size(), 100), HidIoResult::kOk);
         const std::vector<uint8_t> answer = NextReport();
         return answer.size() > 3 && answer[0] == kVendorCommandReportId && answer[3] == command;
     }

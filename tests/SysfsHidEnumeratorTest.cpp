@@ -116,9 +116,9 @@ TEST(SysfsHidEnumeratorTest, VanishedNodesAreSkippedAndReusedNumbersAreNotPresen
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(after[0].attributes.productId, 0xC078);
     EXPECT_TRUE(backend.IsPresent(after[0].path));
-    HidOpenError error = HidOpenError::None;
+    HidOpenError error = HidOpenError::kNone;
     EXPECT_EQ(backend.Open(before[4].path, true, false, error), nullptr);
-    EXPECT_EQ(error, HidOpenError::NotFound);
+    EXPECT_EQ(error, HidOpenError::kNotFound);
 }
 
 TEST(SysfsHidEnumeratorTest, MissingHidrawClassMeansNoDevice) {
@@ -185,24 +185,24 @@ TEST_F(HidrawNodeTest, ReadsWholeReportsAndTimesOut) {
     DeviceSends({3, 9});
     uint8_t buffer[64];
     size_t got = 0;
-    ASSERT_EQ(node_->ReadReport(buffer, sizeof buffer, got, 100), HidIoResult::Ok);
+    ASSERT_EQ(node_->ReadReport(buffer, sizeof buffer, got, 100), HidIoResult::kOk);
     EXPECT_EQ(got, 4u);
-    ASSERT_EQ(node_->ReadReport(buffer, sizeof buffer, got, 100), HidIoResult::Ok);
+    ASSERT_EQ(node_->ReadReport(buffer, sizeof buffer, got, 100), HidIoResult::kOk);
     EXPECT_EQ(got, 2u);
-    EXPECT_EQ(node_->ReadReport(buffer, sizeof buffer, got, 0), HidIoResult::Timeout);
+    EXPECT_EQ(node_->ReadReport(buffer, sizeof buffer, got, 0), HidIoResult::kTimeout);
 
     DeviceSends({1});
     DeviceSends({2});
     node_->DiscardQueuedInput();
-    EXPECT_EQ(node_->ReadReport(buffer, sizeof buffer, got, 0), HidIoResult::Timeout);
+    EXPECT_EQ(node_->ReadReport(buffer, sizeof buffer, got, 0), HidIoResult::kTimeout);
 
     const uint8_t frame[64] = {4};
-    EXPECT_EQ(node_->WriteReport(frame, sizeof frame, 100), HidIoResult::Ok);
+    EXPECT_EQ(node_->WriteReport(frame, sizeof frame, 100), HidIoResult::kOk);
     EXPECT_EQ(::read(fds_[1], buffer, sizeof buffer), 64);
 }
 
 TEST_F(HidrawNodeTest, AbortWakesAnEndlessReadAndStaysSignalled) {
-    HidIoResult result = HidIoResult::Ok;
+    HidIoResult result = HidIoResult::kOk;
     std::thread reader([&] {
         uint8_t buffer[64];
         size_t got = 0;
@@ -210,11 +210,11 @@ TEST_F(HidrawNodeTest, AbortWakesAnEndlessReadAndStaysSignalled) {
     });
     node_->Abort();  // before or during the wait: either way the read ends
     reader.join();
-    EXPECT_EQ(result, HidIoResult::Aborted);
+    EXPECT_EQ(result, HidIoResult::kAborted);
     uint8_t buffer[64];
     size_t got = 0;
     DeviceSends({4, 1});
-    EXPECT_EQ(node_->ReadReport(buffer, sizeof buffer, got, -1), HidIoResult::Aborted);
+    EXPECT_EQ(node_->ReadReport(buffer, sizeof buffer, got, -1), HidIoResult::kAborted);
 }
 
 TEST_F(HidrawNodeTest, HangUpFailsTheRead) {
@@ -222,7 +222,7 @@ TEST_F(HidrawNodeTest, HangUpFailsTheRead) {
     fds_[1] = ::dup(0);  // keep TearDown's close harmless
     uint8_t buffer[64];
     size_t got = 0;
-    EXPECT_NE(node_->ReadReport(buffer, sizeof buffer, got, -1), HidIoResult::Ok);
+    EXPECT_NE(node_->ReadReport(buffer, sizeof buffer, got, -1), HidIoResult::kOk);
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ void DeviceScanThread::ProbeCandidate(const HidInterfaceEntry& entry, std::stop_
     if (!probe_.Open(path, false)) {
         // Retried on the next pass; a denied open is told once, so the user
         // learns why the device is not shown.
-        const bool denied = probe_.LastOpenError() == HidOpenError::PermissionDenied;
+        const bool denied = probe_.LastOpenError() == HidOpenError::kPermissionDenied;
         if (!denied) retryDue_ = true;
         if (denied && deniedReported_.insert(path).second) {
             DeviceSlot candidate;
@@ -113,12 +113,12 @@ void DeviceScanThread::ProbeCandidate(const HidInterfaceEntry& entry, std::stop_
         return;
     }
     DeviceSlot candidate;
-    candidate.vendorId = probe_.attributes.vendorId;
-    candidate.productId = probe_.attributes.productId;
+    candidate.vendorId = probe_.Attributes().vendorId;
+    candidate.productId = probe_.Attributes().productId;
     candidate.interfaceNumber = marked.interfaceNumber;
     candidate.collectionNumber = marked.collectionNumber;
-    candidate.usagePage = probe_.caps.usagePage;
-    candidate.usage = probe_.caps.usage;
+    candidate.usagePage = probe_.Caps().usagePage;
+    candidate.usage = probe_.Caps().usage;
     candidate.physicalDevice = entry.physicalDevice;
     probe_.Close();
     const int row = catalogue_.FindSlotRowByUsage(candidate.vendorId, candidate.productId, candidate.collectionNumber,

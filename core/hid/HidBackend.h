@@ -45,9 +45,9 @@ struct HidInterfaceEntry {
     std::string physicalDevice;
 };
 
-enum class HidIoResult { Ok, Timeout, Aborted, Failed };
+enum class HidIoResult { kOk, kTimeout, kAborted, kFailed };
 
-enum class HidOpenError { None, NotFound, PermissionDenied, Busy, Other };
+enum class HidOpenError { kNone, kNotFound, kPermissionDenied, kBusy, kOther };
 
 // One opened node. Reads and writes may run on two threads at once; Abort may
 // be called from any thread and wakes both for good: a node that was aborted
