@@ -258,7 +258,7 @@ void DeviceSession::OnAccessDenied(const DeviceSlot& candidate) {
     if (!wanted) return;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (denied_.empty()) denied_ = OpenFailureText(candidate.path, HidOpenError::PermissionDenied);
+        if (denied_.empty()) denied_ = OpenFailureText(candidate.path, HidOpenError::kPermissionDenied);
     }
     synced_.notify_all();
 }

@@ -28,7 +28,8 @@ constexpr const char* kWatchHelp = "Usage: ivractl device watch [--lights] [--fo
                                    "Watches for supported devices arriving and leaving (one scan every 100 ms) and\n"
                                    "prints what happens: slots bound and released, entries shown and hidden,\n"
                                    "cable/receiver switches, receiver link changes, synchronisation and device\n"
-                                   "events. Runs until Ctrl+C (SIGINT) or SIGTERM.\n"
+                                   "events; with --simulate, each step of the devices' scripts as it is played.\n"
+                                   "Runs until Ctrl+C (SIGINT) or SIGTERM.\n"
                                    "\n"
                                    "  --lights     let the program drive the lights (off by default, so watching\n"
                                    "               runs no light thread and streams no light frames)\n"
@@ -145,13 +146,23 @@ int RunDeviceWatch(CommandContext& context, const std::vector<std::string>& args
         if (backend == nullptr) return kExitFailed;
     }
 
+    // A simulated receiver brings its own slot rows, added in memory only.
+    DeviceCatalogue catalogue = context.Catalogue();
+    if (context.Simulated()) {
+        std::string error;
+        if (!sim::CatalogueForSimulatedDevices(context.Options().simulate, context.Catalogue(), catalogue, error)) {
+            context.Err() << "ivractl: " << error << "\n";
+            return kExitUsage;
+        }
+    }
+
     // Blocked before any thread starts, so every thread inherits the mask.
     StopSignals stopSignals;
 
-    WatchPrinter printer(context.Out(), context.Catalogue());
+    WatchPrinter printer(context.Out(), catalogue);
     {
         UiLoop loop;
-        DeviceService service(context.Catalogue(), backend);
+        DeviceService service(catalogue, backend);
         service.BuildDevices(loop, loop, &printer);
         service.SetLightControlFlags(lights);
         printer.Line("watching " + std::to_string(service.Pages().size()) + " device page(s); Ctrl+C to stop");
@@ -160,6 +171,9 @@ int RunDeviceWatch(CommandContext& context, const std::vector<std::string>& args
         std::unique_ptr<sim::SimScriptRunner> runner;
         if (simBackend) {
             runner = std::make_unique<sim::SimScriptRunner>(*simBackend);
+            runner->SetStepObserver([&printer](const sim::SimDevice& device, const sim::SimScriptStep& step) {
+                printer.Line(std::string("script   ") + device.Kind() + " " + sim::SimScriptActionName(step.action));
+            });
             for (const auto& device : simDevices) runner->Add(device, device->Script());
             runner->Start();
         }

@@ -72,7 +72,7 @@ InfoBlockReading DeviceService::ReadInformationBlock(const std::string& path, ui
     }
     const HidChannel& channel = params.receiverMode ? transport.channelB : transport.channelA;
     reading.status = InfoBlockStatus::kRead;
-    reading.versionNumber = channel.attributes.versionNumber;
+    reading.versionNumber = channel.Attributes().versionNumber;
     return reading;
 }
 

@@ -41,7 +41,7 @@ enum class InfoBlockStatus {
 
 struct InfoBlockReading {
     InfoBlockStatus status = InfoBlockStatus::kNoBackend;
-    HidOpenError openError = HidOpenError::None;
+    HidOpenError openError = HidOpenError::kNone;
     int resultCode = result::kSuccess;  // the failing command's result code (kCommandFailed)
     std::string detail;                 // what the failing command's result means
     uint16_t versionNumber = 0;         // of the channel the block was read on
