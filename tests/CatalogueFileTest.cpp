@@ -226,6 +226,8 @@ TEST_F(CatalogueFileTest, UnusableFileIsNamedByRowAndFieldAndTheOtherRowsServe) 
         {"page field", false, "page", 4, "ledCount", "many", nullptr,
          "options row 4, page, field \"ledCount\": not a number"},
         {"update field", false, "updateItems", 1, "brand", {}, nullptr, "updateItems row 1, field \"brand\": missing"},
+        {"capabilities", true, "options", 0, "capabilities", "all", nullptr,
+         "options row 0, field \"capabilities\": not an object"},
         {"user row", true, "slots", 1, "role", "listener", nullptr,
          "slots row 1, field \"role\": unknown name \"listener\""},
         // Counts the page and the devices cannot have.

@@ -11,6 +11,7 @@
 #include <json/reader.h>
 
 #include "base/JsonHelpers.h"
+#include "discovery/CapabilityLimitsReader.h"
 
 namespace ivra {
 namespace {
@@ -285,6 +286,13 @@ bool ReadCatalogueRows(const Json::Value& root, bool user, size_t slotOffset, st
         if (!row.Ok() || !page.Ok()) {
             error = !row.Ok() ? row.Fault() : page.Fault();
             return false;
+        }
+        if (row.Has("capabilities")) {
+            std::string why;
+            if (!ReadCapabilityLimits(row.Member("capabilities"), option.limits, why)) {
+                error = Where("options", i) + ", field \"capabilities\": " + why;
+                return false;
+            }
         }
         newOptions.push_back(std::move(option));
         newPages.push_back(std::move(pageRow));

@@ -121,14 +121,13 @@ int DeviceCatalogue::OptionRowForSlot(int slotRow, int32_t variant) const {
 
 const CapabilityLimits& DeviceCatalogue::LimitsOf(int optionRow) const {
     static const CapabilityLimits kNone;
-    if (optionRow < 0 || static_cast<size_t>(optionRow) >= limits_.size()) return kNone;
-    return limits_[static_cast<size_t>(optionRow)];
+    if (optionRow < 0 || static_cast<size_t>(optionRow) >= options_.size()) return kNone;
+    return options_[static_cast<size_t>(optionRow)].limits;
 }
 
 void DeviceCatalogue::SetLimits(int optionRow, CapabilityLimits limits) {
-    if (optionRow < 0) return;
-    if (static_cast<size_t>(optionRow) >= limits_.size()) limits_.resize(static_cast<size_t>(optionRow) + 1);
-    limits_[static_cast<size_t>(optionRow)] = std::move(limits);
+    if (optionRow < 0 || static_cast<size_t>(optionRow) >= options_.size()) return;
+    options_[static_cast<size_t>(optionRow)].limits = std::move(limits);
 }
 
 }  // namespace ivra
