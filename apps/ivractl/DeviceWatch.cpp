@@ -146,15 +146,8 @@ int RunDeviceWatch(CommandContext& context, const std::vector<std::string>& args
         if (backend == nullptr) return kExitFailed;
     }
 
-    // A simulated receiver brings its own slot rows, added in memory only.
-    DeviceCatalogue catalogue = context.Catalogue();
-    if (context.Simulated()) {
-        std::string error;
-        if (!sim::CatalogueForSimulatedDevices(context.Options().simulate, context.Catalogue(), catalogue, error)) {
-            context.Err() << "ivractl: " << error << "\n";
-            return kExitUsage;
-        }
-    }
+    // A simulated receiver's own slot rows are in the context's catalogue.
+    const DeviceCatalogue& catalogue = context.Catalogue();
 
     // Blocked before any thread starts, so every thread inherits the mask.
     StopSignals stopSignals;
