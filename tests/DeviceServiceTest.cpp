@@ -20,7 +20,7 @@
 #include "models/profile/ProfileStore.h"
 #include "drivers/HeadlessDeviceView.h"
 #include "services/DeviceService.h"
-#include "services/SelectorEntry.h"
+#include "services/DeviceScheduler.h"
 
 namespace ivra {
 namespace {

@@ -41,7 +41,7 @@ std::string Hex4(unsigned value) {
     return text;
 }
 
-class WatchPrinter final : public IDeviceModelObserver {
+class WatchPrinter final : public IDeviceDiscoveryObserver {
 public:
     WatchPrinter(std::ostream& out, const DeviceCatalogue& catalogue)
         : out_(out), catalogue_(catalogue), start_(std::chrono::steady_clock::now()) {}
@@ -59,17 +59,17 @@ public:
         Line("arrived  " + SlotText(index, slot) + " " + slot.path);
     }
     void OnSlotReleased(int index, const DeviceSlot& slot) override { Line("removed  " + SlotText(index, slot)); }
-    void OnEntryChanged(const SelectorEntry& entry, bool shown, bool selected) override {
+    void OnEntryChanged(const DeviceScheduler& entry, bool shown, bool selected) override {
         Line(std::string(shown ? "shown    " : "hidden   ") + entry.Device().Description().kindName +
              (shown && selected ? " (selected)" : ""));
     }
     void OnNoDeviceNotice(bool shown) override {
         if (shown) Line("no supported device present");
     }
-    void OnLinkState(const SelectorEntry& entry, bool linked) override {
+    void OnLinkState(const DeviceScheduler& entry, bool linked) override {
         Line("link     " + entry.Device().Description().kindName + (linked ? " linked" : " lost"));
     }
-    void OnSynchronised(const SelectorEntry& entry) override {
+    void OnSynchronised(const DeviceScheduler& entry) override {
         Line("synced   " + entry.Device().Description().kindName);
     }
     void OnCableSwitch(const KestrelUSBDevice& device, bool toCable, bool ok) override {
