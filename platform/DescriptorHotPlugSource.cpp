@@ -17,7 +17,7 @@ DescriptorHotPlugSource::~DescriptorHotPlugSource() {
 }
 
 HotPlugWait DescriptorHotPlugSource::WaitForChange(int timeoutMs, std::stop_token stop) {
-    if (fd_ < 0 || wakeFd_ < 0) return HotPlugWait::Failed;
+    if (fd_ < 0 || wakeFd_ < 0) return HotPlugWait::kFailed;
     // An eventfd stays signalled: clear what an earlier stop left.
     uint64_t count = 0;
     while (read(wakeFd_, &count, sizeof count) > 0) {}
@@ -30,7 +30,7 @@ HotPlugWait DescriptorHotPlugSource::WaitForChange(int timeoutMs, std::stop_toke
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     for (;;) {
-        if (stop.stop_requested()) return HotPlugWait::Stopped;
+        if (stop.stop_requested()) return HotPlugWait::kStopped;
         int waitMs = -1;
         if (timeoutMs >= 0) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -40,17 +40,17 @@ HotPlugWait DescriptorHotPlugSource::WaitForChange(int timeoutMs, std::stop_toke
         const int ready = poll(fds, 2, waitMs);
         if (ready < 0) {
             if (errno == EINTR) continue;
-            return HotPlugWait::Failed;
+            return HotPlugWait::kFailed;
         }
-        if (stop.stop_requested()) return HotPlugWait::Stopped;
+        if (stop.stop_requested()) return HotPlugWait::kStopped;
         if ((fds[0].revents & POLLIN) != 0) {
             const Drained drained = Drain();
-            if (drained == Drained::kChanged) return HotPlugWait::Changed;
-            if (drained == Drained::kFailed) return HotPlugWait::Failed;
+            if (drained == Drained::kChanged) return HotPlugWait::kChanged;
+            if (drained == Drained::kFailed) return HotPlugWait::kFailed;
             continue;
         }
-        if ((fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return HotPlugWait::Failed;
-        if (ready == 0) return HotPlugWait::TimedOut;
+        if ((fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return HotPlugWait::kFailed;
+        if (ready == 0) return HotPlugWait::kTimedOut;
     }
 }
 

@@ -64,14 +64,14 @@ SimFirmwareReply SimCommandFirmware::Receive(const uint8_t* report, size_t lengt
     if (decision.replacement) {
         ++counters_.faultsApplied;
         switch (decision.replacement->kind) {
-            case SimFaultKind::NoAnswer: break;
-            case SimFaultKind::UnplugDuringRead: reply.unplug = true; break;
-            case SimFaultKind::Status:
+            case SimFaultKind::kNoAnswer: break;
+            case SimFaultKind::kUnplugDuringRead: reply.unplug = true; break;
+            case SimFaultKind::kStatus:
                 answer[7] = decision.replacement->status;
                 SealFrame(answer.data());
                 reply.answers.push_back(answer);
                 break;
-            case SimFaultKind::ReceiverAnswer: {
+            case SimFaultKind::kReceiverAnswer: {
                 // The receiver speaks for a device it cannot reach.
                 Frame receiver = MakeFrame(kReceiverAnswer, 1, 0);
                 receiver[kFramePayloadOffset] = 0x00;
@@ -79,7 +79,7 @@ SimFirmwareReply SimCommandFirmware::Receive(const uint8_t* report, size_t lengt
                 reply.answers.push_back(receiver);
                 break;
             }
-            case SimFaultKind::StaleEcho: break;  // never a replacement
+            case SimFaultKind::kStaleEcho: break;  // never a replacement
         }
     } else {
         if (!FrameChecksumValid(request.data())) {

@@ -111,7 +111,7 @@ bool ReadFault(Checker& check, const Json::Value& item, const std::string& key, 
     }
     fault.kind = *parsed;
     if (item.isMember("status")) {
-        if (fault.kind != SimFaultKind::Status) {
+        if (fault.kind != SimFaultKind::kStatus) {
             return check.Fail(key + ".status", "only allowed with kind \"status\"");
         }
         if (!check.Integer(item["status"], key + ".status", 1, 255, number)) return false;

@@ -10,11 +10,11 @@ struct KindName {
 };
 
 constexpr KindName kKindNames[] = {
-    {SimFaultKind::NoAnswer, "noAnswer"},
-    {SimFaultKind::StaleEcho, "staleEcho"},
-    {SimFaultKind::Status, "status"},
-    {SimFaultKind::ReceiverAnswer, "receiverAnswer"},
-    {SimFaultKind::UnplugDuringRead, "unplugDuringRead"},
+    {SimFaultKind::kNoAnswer, "noAnswer"},
+    {SimFaultKind::kStaleEcho, "staleEcho"},
+    {SimFaultKind::kStatus, "status"},
+    {SimFaultKind::kReceiverAnswer, "receiverAnswer"},
+    {SimFaultKind::kUnplugDuringRead, "unplugDuringRead"},
 };
 
 }  // namespace
@@ -55,7 +55,7 @@ SimFaultDecision SimFaultScript::OnFrame(uint8_t command) {
     for (const SimFault& fault : faults_) {
         if (fault.command != command) continue;
         if (fault.occurrence != 0 && fault.occurrence != count) continue;
-        if (fault.kind == SimFaultKind::StaleEcho) {
+        if (fault.kind == SimFaultKind::kStaleEcho) {
             decision.staleEchoFirst = true;
         } else if (!decision.replacement) {
             decision.replacement = fault;

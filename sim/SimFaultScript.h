@@ -13,11 +13,11 @@
 namespace ivra::sim {
 
 enum class SimFaultKind {
-    NoAnswer,          // the frame is lost: not acted on, nothing answered
-    StaleEcho,         // an answer carrying another command byte comes first
-    Status,            // the answer carries `status` (0xFF, 0xFE) and nothing is done
-    ReceiverAnswer,    // the receiver answers (command byte 0xAA) in the device's place
-    UnplugDuringRead,  // the write is taken, then the device drops off the bus
+    kNoAnswer,          // the frame is lost: not acted on, nothing answered
+    kStaleEcho,         // an answer carrying another command byte comes first
+    kStatus,            // the answer carries `status` (0xFF, 0xFE) and nothing is done
+    kReceiverAnswer,    // the receiver answers (command byte 0xAA) in the device's place
+    kUnplugDuringRead,  // the write is taken, then the device drops off the bus
 };
 
 const char* SimFaultKindName(SimFaultKind kind);
@@ -27,7 +27,7 @@ struct SimFault {
     uint8_t command = 0;
     // 1-based count of frames with this command code; 0 means every frame.
     uint32_t occurrence = 0;
-    SimFaultKind kind = SimFaultKind::NoAnswer;
+    SimFaultKind kind = SimFaultKind::kNoAnswer;
     uint8_t status = 0xFF;  // for Status
 };
 

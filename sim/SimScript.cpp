@@ -22,15 +22,15 @@ struct ActionName {
 };
 
 constexpr ActionName kActions[] = {
-    {SimScriptAction::Unplug, "unplug", nullptr},
-    {SimScriptAction::Plug, "plug", nullptr},
-    {SimScriptAction::Event, "event", "code"},
-    {SimScriptAction::LinkDown, "linkDown", nullptr},
-    {SimScriptAction::LinkUp, "linkUp", nullptr},
-    {SimScriptAction::KeyPress, "keyPress", "key"},
-    {SimScriptAction::KeyRelease, "keyRelease", "key"},
-    {SimScriptAction::DeviceSettings, "deviceSettings", "hex"},
-    {SimScriptAction::Slot, "slot", "slot"},
+    {SimScriptAction::kUnplug, "unplug", nullptr},
+    {SimScriptAction::kPlug, "plug", nullptr},
+    {SimScriptAction::kEvent, "event", "code"},
+    {SimScriptAction::kLinkDown, "linkDown", nullptr},
+    {SimScriptAction::kLinkUp, "linkUp", nullptr},
+    {SimScriptAction::kKeyPress, "keyPress", "key"},
+    {SimScriptAction::kKeyRelease, "keyRelease", "key"},
+    {SimScriptAction::kDeviceSettings, "deviceSettings", "hex"},
+    {SimScriptAction::kSlot, "slot", "slot"},
 };
 
 constexpr const char kActionList[] =
@@ -84,20 +84,20 @@ bool ParseStep(const Json::Value& item, const std::string& where, SimScriptStep&
         if (!takes && item.isMember(argument.key)) return fail(argument.key, argument.onlyWith);
     }
     switch (step.action) {
-        case SimScriptAction::Event: {
+        case SimScriptAction::kEvent: {
             const std::optional<int64_t> code = IntegerIn(item["code"], 1, 0xFFFF);
             if (!code) return fail("code", "must be an integer between 1 and 65535");
             step.code = static_cast<uint16_t>(*code);
             break;
         }
-        case SimScriptAction::KeyPress:
-        case SimScriptAction::KeyRelease: {
+        case SimScriptAction::kKeyPress:
+        case SimScriptAction::kKeyRelease: {
             const std::optional<int64_t> key = IntegerIn(item["key"], 0, 255);
             if (!key) return fail("key", "must be an integer between 0 and 255");
             step.key = static_cast<uint8_t>(*key);
             break;
         }
-        case SimScriptAction::DeviceSettings: {
+        case SimScriptAction::kDeviceSettings: {
             const Json::Value& hex = item["hex"];
             if (!hex.isString()) return fail("hex", "must be a hex string");
             std::string why;
@@ -106,7 +106,7 @@ bool ParseStep(const Json::Value& item, const std::string& where, SimScriptStep&
             }
             break;
         }
-        case SimScriptAction::Slot: {
+        case SimScriptAction::kSlot: {
             const std::optional<int64_t> slot = IntegerIn(item["slot"], 0, SimFirmwareMemory::kSettingsSlots - 1);
             if (!slot) {
                 return fail("slot", "must be an integer between 0 and " +
@@ -115,10 +115,10 @@ bool ParseStep(const Json::Value& item, const std::string& where, SimScriptStep&
             step.slot = static_cast<uint8_t>(*slot);
             break;
         }
-        case SimScriptAction::Unplug:
-        case SimScriptAction::Plug:
-        case SimScriptAction::LinkDown:
-        case SimScriptAction::LinkUp: break;
+        case SimScriptAction::kUnplug:
+        case SimScriptAction::kPlug:
+        case SimScriptAction::kLinkDown:
+        case SimScriptAction::kLinkUp: break;
     }
     return true;
 }
@@ -175,7 +175,7 @@ bool ParseSimLinkScript(const Json::Value& link, std::vector<SimScriptStep>& ste
         }
         SimScriptStep step;
         step.atMs = static_cast<uint32_t>(*after);
-        step.action = item["linked"].asBool() ? SimScriptAction::LinkUp : SimScriptAction::LinkDown;
+        step.action = item["linked"].asBool() ? SimScriptAction::kLinkUp : SimScriptAction::kLinkDown;
         parsed.push_back(step);
     }
     std::stable_sort(parsed.begin(), parsed.end(),

@@ -16,20 +16,20 @@ class Value;
 namespace ivra::sim {
 
 enum class SimScriptAction {
-    Unplug,
-    Plug,
-    Event,
-    LinkDown,
-    LinkUp,
-    KeyPress,
-    KeyRelease,
-    DeviceSettings,
-    Slot,
+    kUnplug,
+    kPlug,
+    kEvent,
+    kLinkDown,
+    kLinkUp,
+    kKeyPress,
+    kKeyRelease,
+    kDeviceSettings,
+    kSlot,
 };
 
 struct SimScriptStep {
     uint32_t atMs = 0;  // from the start of the run
-    SimScriptAction action = SimScriptAction::Event;
+    SimScriptAction action = SimScriptAction::kEvent;
     uint16_t code = 0;              // for Event
     uint8_t key = 0;                // for KeyPress and KeyRelease: the keyboard's key index
     std::vector<uint8_t> settings;  // for DeviceSettings: the settings record

@@ -73,9 +73,9 @@ void SimScriptRunner::Apply(SimHidBackend& backend, const std::shared_ptr<SimDev
     SimKeyboard* keyboard = KeyboardOf(*device);
     auto* receiver = dynamic_cast<SimReceiver*>(device.get());
     switch (step.action) {
-        case SimScriptAction::Unplug: backend.Unplug(backend.IdOf(*device)); break;
-        case SimScriptAction::Plug: backend.Plug(device); break;
-        case SimScriptAction::Event:
+        case SimScriptAction::kUnplug: backend.Unplug(backend.IdOf(*device)); break;
+        case SimScriptAction::kPlug: backend.Plug(device); break;
+        case SimScriptAction::kEvent:
             if (receiver != nullptr) {
                 receiver->EmitEvent(step.code);
             } else if (keyboard != nullptr) {
@@ -83,21 +83,21 @@ void SimScriptRunner::Apply(SimHidBackend& backend, const std::shared_ptr<SimDev
             }
             break;
         // What the user does on the keyboard itself.
-        case SimScriptAction::KeyPress:
+        case SimScriptAction::kKeyPress:
             if (keyboard != nullptr) keyboard->PressKey(step.key);
             break;
-        case SimScriptAction::KeyRelease:
+        case SimScriptAction::kKeyRelease:
             if (keyboard != nullptr) keyboard->ReleaseKey(step.key);
             break;
-        case SimScriptAction::DeviceSettings:
+        case SimScriptAction::kDeviceSettings:
             if (keyboard != nullptr) keyboard->ChangeSettingsOnDevice(step.settings);
             break;
-        case SimScriptAction::Slot:
+        case SimScriptAction::kSlot:
             if (keyboard != nullptr) keyboard->SwitchSlot(step.slot);
             break;
-        case SimScriptAction::LinkDown:
-        case SimScriptAction::LinkUp: {
-            const bool up = step.action == SimScriptAction::LinkUp;
+        case SimScriptAction::kLinkDown:
+        case SimScriptAction::kLinkUp: {
+            const bool up = step.action == SimScriptAction::kLinkUp;
             if (receiver != nullptr) {
                 receiver->SetLinked(up);
             } else if (keyboard != nullptr) {

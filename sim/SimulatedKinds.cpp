@@ -35,10 +35,10 @@ std::shared_ptr<SimDevice> MakeKeyboard7210(const std::string& file, std::string
 std::vector<SimScriptStep> DefaultLinkScript() {
     SimScriptStep down;
     down.atMs = 800;
-    down.action = SimScriptAction::LinkDown;
+    down.action = SimScriptAction::kLinkDown;
     SimScriptStep up;
     up.atMs = 2800;
-    up.action = SimScriptAction::LinkUp;
+    up.action = SimScriptAction::kLinkUp;
     return {down, up};
 }
 

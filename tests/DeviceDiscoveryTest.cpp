@@ -105,7 +105,7 @@ protected:
     ~DeviceDiscoveryTest() override { model_.SetObserver(nullptr); }
 
     void Pass() {
-        ASSERT_EQ(model_.Scanner().RunPass(), ScanPassResult::Done);
+        ASSERT_EQ(model_.Scanner().RunPass(), ScanPassResult::kDone);
         loop_.Pump();
     }
     void Advance(uint64_t ms) {
@@ -499,7 +499,7 @@ protected:
 
 TEST_F(HotPlugTest, SimulatorPlugsStartThePassWithoutPolling) {
     Start(devices_);
-    EXPECT_EQ(model_->Scanner().Pacing(), ScanPacing::Notified);
+    EXPECT_EQ(model_->Scanner().Pacing(), ScanPacing::kNotified);
 
     devices_.Plug(keyboard_);
     ExpectArrival();
@@ -516,7 +516,7 @@ TEST_F(HotPlugTest, SimulatorPlugsStartThePassWithoutPolling) {
 
 TEST_F(HotPlugTest, UdevEventStartsThePass) {
     Start(WithSource([this] { return OpenPipeMonitor(); }));
-    EXPECT_EQ(model_->Scanner().Pacing(), ScanPacing::Notified);
+    EXPECT_EQ(model_->Scanner().Pacing(), ScanPacing::kNotified);
 
     devices_.Plug(keyboard_);  // unseen until the monitor reports it
     SendUdevEvent();
@@ -552,7 +552,7 @@ TEST_P(PollingFallbackTest, PollingTakesOverWhereTheMonitorCannotRun) {
     }
     clock_.Advance(kScanPeriodMs);
     ExpectArrival();
-    EXPECT_EQ(model_->Scanner().Pacing(), ScanPacing::Polling);
+    EXPECT_EQ(model_->Scanner().Pacing(), ScanPacing::kPolling);
     ExpectStopEndsTheThread();
 }
 

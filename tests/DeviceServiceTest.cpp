@@ -37,7 +37,7 @@ protected:
 
     void Build() { EXPECT_TRUE(service_.BuildDevices(loop_, loop_, nullptr, {}, clock_)); }
     void Pass() {
-        ASSERT_EQ(service_.ScanOnce(), ScanPassResult::Done);
+        ASSERT_EQ(service_.ScanOnce(), ScanPassResult::kDone);
         loop_.Pump();
     }
     KestrelUSBDevice& Keyboard() { return *service_.Pages().at(0).device; }

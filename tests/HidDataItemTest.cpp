@@ -63,11 +63,11 @@ const std::vector<uint8_t> kRangeValues = InApplication({
 
 TEST(HidDataItems, ValueRangeYieldsOneItemPerUsage) {
     const HidTopLevelCollection collection = ParseCollection(kRangeValues);
-    const HidKindCaps caps = CountCaps(collection, HidReportKind::Input);
+    const HidKindCaps caps = CountCaps(collection, HidReportKind::kInput);
     EXPECT_EQ(caps.buttonCaps, 0u);
     EXPECT_EQ(caps.valueCaps, 1u);
 
-    std::vector<HidDataItem> items = BuildDataItems(collection, HidReportKind::Input);
+    std::vector<HidDataItem> items = BuildDataItems(collection, HidReportKind::kInput);
     ASSERT_EQ(items.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_FALSE(items[i].isButtonData);
@@ -87,7 +87,7 @@ TEST(HidDataItems, ValueRangeYieldsOneItemPerUsage) {
         EXPECT_EQ(items[i].scaledValue, logical[i]);
         EXPECT_EQ(items[i].status, kHidStatusBadLogPhyValues);
     }
-    EXPECT_TRUE(BuildDataItems(collection, HidReportKind::Output).empty());
+    EXPECT_TRUE(BuildDataItems(collection, HidReportKind::kOutput).empty());
 }
 
 // A value field with a usage list gets one item per listed usage, and a
@@ -103,8 +103,8 @@ TEST(HidDataItems, ValueListsAndRepeatedUsages) {
         0x09, 0x38, 0x95, 0x03,                    // Wheel, three elements
         0x81, 0x02,                                // Input: the usage repeats
     }));
-    EXPECT_EQ(CountCaps(collection, HidReportKind::Input).valueCaps, 3u);
-    std::vector<HidDataItem> items = BuildDataItems(collection, HidReportKind::Input);
+    EXPECT_EQ(CountCaps(collection, HidReportKind::kInput).valueCaps, 3u);
+    std::vector<HidDataItem> items = BuildDataItems(collection, HidReportKind::kInput);
     ASSERT_EQ(items.size(), 5u);
     const uint16_t usages[] = {0x30, 0x31, 0x30, 0x31, 0x38};
     for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i].usage, usages[i]) << i;
@@ -152,7 +152,7 @@ TEST(HidDataItems, ScalesValuesIntoThePhysicalRange) {
         std::vector<uint8_t> body = c.range;
         body.insert(body.end(), {0x09, 0x30, 0x75, 0x08, 0x95, 0x01, 0x81, 0x02});
         const HidTopLevelCollection collection = ParseCollection(InApplication(body));
-        std::vector<HidDataItem> items = BuildDataItems(collection, HidReportKind::Input);
+        std::vector<HidDataItem> items = BuildDataItems(collection, HidReportKind::kInput);
         ASSERT_EQ(items.size(), 1u) << c.name;
         EXPECT_TRUE(Unpack({0x00, c.raw}, items, collection)) << c.name;
         EXPECT_TRUE(items[0].isDataSet) << c.name;
@@ -166,7 +166,7 @@ class ConsumerEvents : public ::testing::Test {
 protected:
     void SetUp() override {
         collection_ = ParseCollection(sim::KeyboardInterface1Descriptor(), 2);
-        items_ = BuildDataItems(collection_, HidReportKind::Input);
+        items_ = BuildDataItems(collection_, HidReportKind::kInput);
     }
     HidTopLevelCollection collection_;
     std::vector<HidDataItem> items_;
@@ -182,7 +182,7 @@ TEST_F(ConsumerEvents, OneButtonItemCoversTheEventCodes) {
     EXPECT_EQ(item.usageMax, sim::kLastEventCode);
     EXPECT_EQ(item.maxUsageLength, 1u);
     EXPECT_EQ(item.usages, std::vector<uint16_t>{0});
-    const HidKindCaps caps = CountCaps(collection_, HidReportKind::Input);
+    const HidKindCaps caps = CountCaps(collection_, HidReportKind::kInput);
     EXPECT_EQ(caps.buttonCaps, 1u);
     EXPECT_EQ(caps.valueCaps, 0u);
 }
@@ -236,7 +236,7 @@ TEST(HidDataItems, ShortReportsNeverReadPastTheirEnd) {
     const std::vector<uint8_t> full = {0x01, 0x81, 0x34, 0x12, 0xFE, 0xFF};
     for (size_t length = 0; length <= full.size(); ++length) {
         SCOPED_TRACE(length);
-        std::vector<HidDataItem> items = BuildDataItems(collection, HidReportKind::Input);
+        std::vector<HidDataItem> items = BuildDataItems(collection, HidReportKind::kInput);
         ASSERT_EQ(items.size(), 3u);
         const std::vector<uint8_t> report(full.begin(), full.begin() + static_cast<long>(length));
         const bool ok = Unpack(report, items, collection);
@@ -259,10 +259,10 @@ TEST(HidDataItems, ButtonsOfTheWheelMouseFixture) {
     const std::vector<uint8_t> bytes = ReadFixture("WheelMouse");
     ASSERT_FALSE(bytes.empty());
     const HidTopLevelCollection mouse = ParseCollection(bytes);
-    const HidKindCaps caps = CountCaps(mouse, HidReportKind::Input);
+    const HidKindCaps caps = CountCaps(mouse, HidReportKind::kInput);
     EXPECT_EQ(caps.buttonCaps, 1u);
     EXPECT_EQ(caps.valueCaps, 2u);  // X/Y together, wheel
-    std::vector<HidDataItem> items = BuildDataItems(mouse, HidReportKind::Input);
+    std::vector<HidDataItem> items = BuildDataItems(mouse, HidReportKind::kInput);
     ASSERT_EQ(items.size(), 4u);
     EXPECT_TRUE(items[0].isButtonData);
     EXPECT_EQ(items[0].usagePage, 0x09);
@@ -294,7 +294,7 @@ TEST(HidDataItems, ButtonsOfTheWheelMouseFixture) {
 // together; it receives the usages on in its own usage range.
 TEST(HidDataItems, BootKeyboardButtonsShareTheirPage) {
     const HidTopLevelCollection keyboard = ParseCollection(sim::KeyboardInterface0Descriptor());
-    std::vector<HidDataItem> items = BuildDataItems(keyboard, HidReportKind::Input);
+    std::vector<HidDataItem> items = BuildDataItems(keyboard, HidReportKind::kInput);
     ASSERT_EQ(items.size(), 2u);
     for (const HidDataItem& item : items) {
         EXPECT_TRUE(item.isButtonData);
@@ -314,7 +314,7 @@ TEST(HidDataItems, BootKeyboardButtonsShareTheirPage) {
     EXPECT_EQ(items[0].usages, modifiers);
     EXPECT_EQ(items[1].usages, all);
 
-    const std::vector<HidDataItem> leds = BuildDataItems(keyboard, HidReportKind::Output);
+    const std::vector<HidDataItem> leds = BuildDataItems(keyboard, HidReportKind::kOutput);
     ASSERT_EQ(leds.size(), 1u);
     EXPECT_EQ(leds[0].usagePage, 0x08);
     EXPECT_EQ(leds[0].maxUsageLength, 5u);
@@ -326,7 +326,7 @@ TEST(HidDataItems, ButtonListsRepeatTheirLastUsage) {
         0x15, 0x00, 0x25, 0x01, 0x75, 0x01, 0x95, 0x04, 0x81, 0x02,  // four bits: 2, 5, 5, 5
         0x95, 0x04, 0x81, 0x03,                                      // padding
     }));
-    std::vector<HidDataItem> items = BuildDataItems(collection, HidReportKind::Input);
+    std::vector<HidDataItem> items = BuildDataItems(collection, HidReportKind::kInput);
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].usageMin, 2u);
     EXPECT_EQ(items[0].usageMax, 5u);
@@ -351,7 +351,7 @@ TEST(HidDataItems, ArrayElementsMissingFromAShortReportAreNotPressed) {
         {{0x00, 0x80}, {0x10, 0}},  // slot 1 holds 8: outside the logical range
     };
     for (const Case& c : cases) {
-        std::vector<HidDataItem> items = BuildDataItems(collection, HidReportKind::Input);
+        std::vector<HidDataItem> items = BuildDataItems(collection, HidReportKind::kInput);
         ASSERT_EQ(items.size(), 1u);
         EXPECT_TRUE(Unpack(c.report, items, collection));
         EXPECT_EQ(items[0].usages, c.usages) << c.report.size();

@@ -102,7 +102,7 @@ struct ReferenceCorrection {
     const char* reason;
 };
 const ReferenceCorrection kReferenceCorrections[] = {
-    {"to", static_cast<int>(HidReportKind::Feature), 18, 2,
+    {"to", static_cast<int>(HidReportKind::kFeature), 18, 2,
      "the reference rounds the bit count down: feature report 18 carries 2 data bits, "
      "which need a payload byte after the id byte, but it lists 1 byte (the id alone)"},
 };
@@ -233,10 +233,10 @@ TEST(HidSimDescriptors, KeyboardInterface1HasFourCollections) {
         EXPECT_EQ(collection.index, i + 1);
         EXPECT_EQ(collection.usagePage, expected[i].usagePage);
         EXPECT_EQ(collection.usage, expected[i].usage);
-        EXPECT_TRUE(collection.HasReportId(HidReportKind::Input, expected[i].reportId));
-        EXPECT_EQ(collection.ReportByteLength(HidReportKind::Input), expected[i].inputBytes);
-        EXPECT_EQ(collection.ReportByteLength(HidReportKind::Output), expected[i].outputBytes);
-        EXPECT_EQ(collection.ReportByteLength(HidReportKind::Feature), 0u);
+        EXPECT_TRUE(collection.HasReportId(HidReportKind::kInput, expected[i].reportId));
+        EXPECT_EQ(collection.ReportByteLength(HidReportKind::kInput), expected[i].inputBytes);
+        EXPECT_EQ(collection.ReportByteLength(HidReportKind::kOutput), expected[i].outputBytes);
+        EXPECT_EQ(collection.ReportByteLength(HidReportKind::kFeature), 0u);
         for (const HidField& field : collection.fields) EXPECT_EQ(field.reportId, expected[i].reportId);
     }
 }
@@ -247,7 +247,7 @@ TEST(HidSimDescriptors, ConsumerCollectionIsOneEventCodeArray) {
     const HidTopLevelCollection& consumer = parsed.collections[2];
     ASSERT_EQ(consumer.fields.size(), 1u);
     const HidField& field = consumer.fields[0];
-    EXPECT_EQ(field.kind, HidReportKind::Input);
+    EXPECT_EQ(field.kind, HidReportKind::kInput);
     EXPECT_EQ(field.usagePage, 0x0C);
     EXPECT_TRUE(field.isButton);
     EXPECT_TRUE(field.isArray);
@@ -268,10 +268,10 @@ TEST(HidSimDescriptors, KeyboardInterface0IsAnUnnumberedBootKeyboard) {
     const HidTopLevelCollection& keyboard = parsed.collections[0];
     EXPECT_EQ(keyboard.usagePage, 0x01);
     EXPECT_EQ(keyboard.usage, 0x06);
-    ASSERT_EQ(keyboard.Reports(HidReportKind::Input).size(), 1u);
-    EXPECT_EQ(keyboard.Reports(HidReportKind::Input)[0].id, 0);
-    EXPECT_EQ(keyboard.ReportByteLength(HidReportKind::Input), 9u);
-    EXPECT_EQ(keyboard.ReportByteLength(HidReportKind::Output), 2u);
+    ASSERT_EQ(keyboard.Reports(HidReportKind::kInput).size(), 1u);
+    EXPECT_EQ(keyboard.Reports(HidReportKind::kInput)[0].id, 0);
+    EXPECT_EQ(keyboard.ReportByteLength(HidReportKind::kInput), 9u);
+    EXPECT_EQ(keyboard.ReportByteLength(HidReportKind::kOutput), 2u);
 }
 
 // Builds a descriptor around an application collection body.
@@ -350,7 +350,7 @@ TEST(HidDescriptorParser, AcceptsEdgesOfTheBounds) {
         std::string error;
         ASSERT_TRUE(ParseReportDescriptor(c.bytes.data(), c.bytes.size(), parsed, &error)) << c.name << ": " << error;
         ASSERT_EQ(parsed.collections.size(), 1u) << c.name;
-        EXPECT_EQ(parsed.collections[0].ReportByteLength(HidReportKind::Input), c.inputBytes) << c.name;
+        EXPECT_EQ(parsed.collections[0].ReportByteLength(HidReportKind::kInput), c.inputBytes) << c.name;
     }
 }
 
@@ -372,14 +372,14 @@ TEST(HidDescriptorParser, AccumulatesReportBitsPerKindAndId) {
     const HidReportDescriptor parsed = ParseOrFail(bytes);
     ASSERT_EQ(parsed.collections.size(), 1u);
     const HidTopLevelCollection& top = parsed.collections[0];
-    ASSERT_EQ(top.Reports(HidReportKind::Input).size(), 2u);
-    EXPECT_EQ(top.Reports(HidReportKind::Input)[0].id, 1);
-    EXPECT_EQ(top.Reports(HidReportKind::Input)[0].bytes, 2u);
-    EXPECT_EQ(top.Reports(HidReportKind::Input)[1].id, 7);
-    EXPECT_EQ(top.Reports(HidReportKind::Input)[1].bytes, 3u);
-    EXPECT_EQ(top.ReportByteLength(HidReportKind::Input), 3u);
-    EXPECT_EQ(top.ReportByteLength(HidReportKind::Feature), 3u);
-    EXPECT_FALSE(top.HasReportId(HidReportKind::Output, 1));
+    ASSERT_EQ(top.Reports(HidReportKind::kInput).size(), 2u);
+    EXPECT_EQ(top.Reports(HidReportKind::kInput)[0].id, 1);
+    EXPECT_EQ(top.Reports(HidReportKind::kInput)[0].bytes, 2u);
+    EXPECT_EQ(top.Reports(HidReportKind::kInput)[1].id, 7);
+    EXPECT_EQ(top.Reports(HidReportKind::kInput)[1].bytes, 3u);
+    EXPECT_EQ(top.ReportByteLength(HidReportKind::kInput), 3u);
+    EXPECT_EQ(top.ReportByteLength(HidReportKind::kFeature), 3u);
+    EXPECT_FALSE(top.HasReportId(HidReportKind::kOutput, 1));
     ASSERT_EQ(top.fields.size(), 4u);
     EXPECT_EQ(top.fields[1].bitOffset, 3u);
     EXPECT_EQ(top.fields[1].linkCollection, 1u);
@@ -394,7 +394,7 @@ TEST(HidDescriptorParser, KeepsItemsBeforeTheFirstReportIdInReportZero) {
         ParseOrFail(InApplication({0x75, 0x08, 0x95, 0x02, 0x81, 0x02, 0x85, 0x05, 0x95, 0x04, 0x81, 0x02}));
     ASSERT_EQ(parsed.collections.size(), 1u);
     EXPECT_TRUE(parsed.usesReportIds);
-    const std::vector<HidReportSize>& inputs = parsed.collections[0].Reports(HidReportKind::Input);
+    const std::vector<HidReportSize>& inputs = parsed.collections[0].Reports(HidReportKind::kInput);
     ASSERT_EQ(inputs.size(), 2u);
     EXPECT_EQ(inputs[0].id, 0);
     EXPECT_EQ(inputs[0].bytes, 3u);

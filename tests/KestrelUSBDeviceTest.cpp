@@ -230,7 +230,7 @@ TEST(WorkerThreadTest, StopThatOverrunsItsBoundWritesTheTimeOutAndStillJoins) {
         std::unique_lock<std::mutex> lock(mutex);
         ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(5), [&] { return inPass; }));
     }
-    WorkerStopOutcome outcome = WorkerStopOutcome::NotRunning;
+    WorkerStopOutcome outcome = WorkerStopOutcome::kNotRunning;
     std::thread stopper([&] { outcome = worker.Stop(); });
     {
         std::unique_lock<std::mutex> lock(mutex);
@@ -240,7 +240,7 @@ TEST(WorkerThreadTest, StopThatOverrunsItsBoundWritesTheTimeOutAndStillJoins) {
     }
     stopper.join();
     SetDebugSink({});
-    EXPECT_EQ(outcome, WorkerStopOutcome::TimedOut);
+    EXPECT_EQ(outcome, WorkerStopOutcome::kTimedOut);
     EXPECT_FALSE(worker.Running());
 }
 

@@ -79,7 +79,7 @@ protected:
         keyboard->Firmware().ClearLog();
         return codes;
     }
-    void Fault(uint8_t command, sim::SimFaultKind kind = sim::SimFaultKind::Status) {
+    void Fault(uint8_t command, sim::SimFaultKind kind = sim::SimFaultKind::kStatus) {
         sim::SimFault fault;
         fault.command = command;
         fault.kind = kind;
@@ -309,7 +309,7 @@ TEST_F(KeyboardProtocolTest, ReadBackStoresTheActiveSlotIntoTheProfile) {
         sim::SimFault fault;
         fault.command = 0x05;
         fault.occurrence = keyboard->Faults().Seen(0x05) + occurrence;
-        fault.kind = sim::SimFaultKind::Status;
+        fault.kind = sim::SimFaultKind::kStatus;
         keyboard->Faults().Add(fault);
         keyboard->Firmware().ModifyMemory([](sim::SimFirmwareMemory& m) { m.data[51] = 1; });
         const ReadBackResult failed = device.ReadBackSettings();
@@ -487,7 +487,7 @@ TEST_F(KeyboardProtocolTest, SenderPausesAfterAFailedFrameAndKeepsOnlyTheNewest)
     sim::SimFault fault;
     fault.command = 0x12;
     fault.occurrence = 1;
-    fault.kind = sim::SimFaultKind::Status;
+    fault.kind = sim::SimFaultKind::kStatus;
     keyboard->Faults().Add(fault);
     LightStreamSender sender(device.CommandTransport());
     const std::vector<uint8_t> first(324, 1);

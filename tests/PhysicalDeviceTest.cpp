@@ -89,7 +89,7 @@ TEST(PhysicalDeviceTest, DiscoveryGroupsTheSlotsOfEachUsbDevice) {
     InlineOwner owner;
     NoSlotEvents events;
     DeviceScanThread scanner(backend, catalogue, slots, owner, events);
-    ASSERT_EQ(scanner.RunPass(), ScanPassResult::Done);
+    ASSERT_EQ(scanner.RunPass(), ScanPassResult::kDone);
 
     const std::string cable = backend.PhysicalDeviceOf(*keyboard);
     const std::string wireless = backend.PhysicalDeviceOf(*receiver);
@@ -102,7 +102,7 @@ TEST(PhysicalDeviceTest, DiscoveryGroupsTheSlotsOfEachUsbDevice) {
 
     // Released slots belong to no device any more.
     ASSERT_TRUE(backend.Unplug(backend.IdOf(*receiver)));
-    ASSERT_EQ(scanner.RunPass(), ScanPassResult::Done);
+    ASSERT_EQ(scanner.RunPass(), ScanPassResult::kDone);
     EXPECT_TRUE(slots.SlotsOfPhysicalDevice(wireless).empty());
     EXPECT_EQ(slots.At(testing::kReceiverCommandSlot).physicalDevice, "");
     EXPECT_EQ(slots.SlotsOfPhysicalDevice(cable).size(), 2u);

@@ -59,12 +59,12 @@ TEST(SimDeviceFileTest, LoadsEveryKey) {
     ASSERT_EQ(faults.size(), 5u);
     EXPECT_EQ(faults[0].command, 7);
     EXPECT_EQ(faults[0].occurrence, 2u);
-    EXPECT_EQ(faults[0].kind, SimFaultKind::StaleEcho);
+    EXPECT_EQ(faults[0].kind, SimFaultKind::kStaleEcho);
     EXPECT_EQ(faults[1].occurrence, 0u);  // every frame
-    EXPECT_EQ(faults[2].kind, SimFaultKind::Status);
+    EXPECT_EQ(faults[2].kind, SimFaultKind::kStatus);
     EXPECT_EQ(faults[2].status, 0xFE);
-    EXPECT_EQ(faults[3].kind, SimFaultKind::ReceiverAnswer);
-    EXPECT_EQ(faults[4].kind, SimFaultKind::UnplugDuringRead);
+    EXPECT_EQ(faults[3].kind, SimFaultKind::kReceiverAnswer);
+    EXPECT_EQ(faults[4].kind, SimFaultKind::kUnplugDuringRead);
 }
 
 struct BadDocument {
@@ -207,11 +207,11 @@ TEST(SimDeviceFileTest, ShapesTheKeyboardAndFillsItsSettingsSlots) {
 
     const std::vector<SimScriptStep> script = keyboard.Script();
     ASSERT_EQ(script.size(), 3u);
-    EXPECT_EQ(script[0].action, SimScriptAction::KeyRelease);
+    EXPECT_EQ(script[0].action, SimScriptAction::kKeyRelease);
     EXPECT_EQ(script[0].key, 3);
-    EXPECT_EQ(script[1].action, SimScriptAction::DeviceSettings);
+    EXPECT_EQ(script[1].action, SimScriptAction::kDeviceSettings);
     EXPECT_EQ(script[1].settings, (std::vector<uint8_t>{0x00, 0x05}));
-    EXPECT_EQ(script[2].action, SimScriptAction::Slot);
+    EXPECT_EQ(script[2].action, SimScriptAction::kSlot);
     EXPECT_EQ(script[2].slot, 2);
 }
 

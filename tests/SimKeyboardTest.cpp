@@ -259,7 +259,7 @@ TEST_F(SimKeyboardTest, EventIsFollowedByRelease) {
 // ---- Faults -------------------------------------------------------------
 
 TEST_F(SimKeyboardTest, NoAnswerOnlyOnTheChosenOccurrence) {
-    keyboard_->Faults().Add({command::kReadKeyTable, 2, SimFaultKind::NoAnswer, 0});
+    keyboard_->Faults().Add({command::kReadKeyTable, 2, SimFaultKind::kNoAnswer, 0});
     const Frame request = MakeFrame(command::kReadKeyTable, 8, 0);
     EXPECT_EQ(Exchange(request)[7], 0x00);
     Send(request);
@@ -270,14 +270,14 @@ TEST_F(SimKeyboardTest, NoAnswerOnlyOnTheChosenOccurrence) {
 }
 
 TEST_F(SimKeyboardTest, LostWriteIsNotApplied) {
-    keyboard_->Faults().Add({command::kWriteData, 0, SimFaultKind::NoAnswer, 0});
+    keyboard_->Faults().Add({command::kWriteData, 0, SimFaultKind::kNoAnswer, 0});
     Send(Request(command::kWriteData, 4, 0, {9, 9, 9, 9}));
     EXPECT_FALSE(Next());
     EXPECT_EQ(keyboard_->Firmware().Memory().data[0], 0);
 }
 
 TEST_F(SimKeyboardTest, StaleEchoComesBeforeTheRealAnswer) {
-    keyboard_->Faults().Add({command::kReadKeyTable, 0, SimFaultKind::StaleEcho, 0});
+    keyboard_->Faults().Add({command::kReadKeyTable, 0, SimFaultKind::kStaleEcho, 0});
     for (int round = 0; round < 2; ++round) {  // with and without an earlier answer
         SCOPED_TRACE(round);
         if (round == 1) Exchange(MakeFrame(command::kBeginSession));
@@ -295,7 +295,7 @@ TEST_F(SimKeyboardTest, StaleEchoComesBeforeTheRealAnswer) {
 TEST_F(SimKeyboardTest, StatusFaultAnswersErrorWithoutActing) {
     for (uint8_t status : {kStatusError, kStatusBusyError}) {
         keyboard_->Faults().Clear();
-        keyboard_->Faults().Add({command::kWriteData, 0, SimFaultKind::Status, status});
+        keyboard_->Faults().Add({command::kWriteData, 0, SimFaultKind::kStatus, status});
         const Frame answer = Exchange(Request(command::kWriteData, 2, 0, {7, 7}));
         EXPECT_EQ(answer[3], command::kWriteData);
         EXPECT_EQ(answer[7], status);
@@ -304,7 +304,7 @@ TEST_F(SimKeyboardTest, StatusFaultAnswersErrorWithoutActing) {
 }
 
 TEST_F(SimKeyboardTest, ReceiverAnswersInsteadOfDevice) {
-    keyboard_->Faults().Add({command::kReadInfoBlock, 1, SimFaultKind::ReceiverAnswer, 0});
+    keyboard_->Faults().Add({command::kReadInfoBlock, 1, SimFaultKind::kReceiverAnswer, 0});
     const Frame answer = Exchange(MakeFrame(command::kReadInfoBlock, 8, 0));
     EXPECT_EQ(answer[3], kReceiverAnswer);
     EXPECT_FALSE(Next());
@@ -312,7 +312,7 @@ TEST_F(SimKeyboardTest, ReceiverAnswersInsteadOfDevice) {
 }
 
 TEST_F(SimKeyboardTest, UnplugDuringReadFailsThePendingRead) {
-    keyboard_->Faults().Add({command::kWriteData, 1, SimFaultKind::UnplugDuringRead, 0});
+    keyboard_->Faults().Add({command::kWriteData, 1, SimFaultKind::kUnplugDuringRead, 0});
     Send(Request(command::kWriteData, 1, 0, {1}));
     Frame answer{};
     size_t got = 0;

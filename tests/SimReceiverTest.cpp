@@ -119,10 +119,10 @@ TEST(SimulatedReceiverTest, TheDeviceFileScriptsTheLinkAndSetsUpTheKeyboard) {
     EXPECT_EQ(receiver->Wireless().Device().Attributes().versionNumber, 513);
     const std::vector<SimScriptStep> script = receiver->Script();
     ASSERT_EQ(script.size(), 3u);
-    EXPECT_EQ(script[0].action, SimScriptAction::KeyPress);
+    EXPECT_EQ(script[0].action, SimScriptAction::kKeyPress);
     EXPECT_EQ(script[1].atMs, 10u);
-    EXPECT_EQ(script[1].action, SimScriptAction::LinkDown);
-    EXPECT_EQ(script[2].action, SimScriptAction::LinkUp);
+    EXPECT_EQ(script[1].action, SimScriptAction::kLinkDown);
+    EXPECT_EQ(script[2].action, SimScriptAction::kLinkUp);
 
     SimHidBackend backend;
     ASSERT_NE(backend.Plug(receiver), kNoSimDevice);
@@ -135,8 +135,8 @@ TEST(SimulatedReceiverTest, TheDeviceFileScriptsTheLinkAndSetsUpTheKeyboard) {
     ASSERT_TRUE(BuildSimulatedDevices("keyboard-receiver", devices, error)) << error;
     const std::vector<SimScriptStep> builtIn = devices[0]->Script();
     ASSERT_EQ(builtIn.size(), 2u);
-    EXPECT_EQ(builtIn[0].action, SimScriptAction::LinkDown);
-    EXPECT_EQ(builtIn[1].action, SimScriptAction::LinkUp);
+    EXPECT_EQ(builtIn[0].action, SimScriptAction::kLinkDown);
+    EXPECT_EQ(builtIn[1].action, SimScriptAction::kLinkUp);
 
     const struct {
         const char* text;

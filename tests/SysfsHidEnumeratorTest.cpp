@@ -145,22 +145,22 @@ TEST(SysfsHidEnumeratorTest, DeviceNodeWatchReportsHidrawNodesOnly) {
     std::unique_ptr<IHotPlugSource> source = OpenDeviceNodeHotPlugSource(dev.Path().string());
     ASSERT_NE(source, nullptr);
     std::stop_source stop;
-    EXPECT_EQ(source->WaitForChange(0, stop.get_token()), HotPlugWait::TimedOut);
+    EXPECT_EQ(source->WaitForChange(0, stop.get_token()), HotPlugWait::kTimedOut);
 
     std::ofstream(dev.Path() / "ttyS7").put('x');
-    EXPECT_EQ(source->WaitForChange(20, stop.get_token()), HotPlugWait::TimedOut);
+    EXPECT_EQ(source->WaitForChange(20, stop.get_token()), HotPlugWait::kTimedOut);
     std::ofstream(dev.Path() / "hidraw3").put('x');
-    EXPECT_EQ(source->WaitForChange(-1, stop.get_token()), HotPlugWait::Changed);
+    EXPECT_EQ(source->WaitForChange(-1, stop.get_token()), HotPlugWait::kChanged);
     std::filesystem::permissions(dev.Path() / "hidraw3", std::filesystem::perms::owner_read);
-    EXPECT_EQ(source->WaitForChange(-1, stop.get_token()), HotPlugWait::Changed);
+    EXPECT_EQ(source->WaitForChange(-1, stop.get_token()), HotPlugWait::kChanged);
     std::filesystem::remove(dev.Path() / "hidraw3");
-    EXPECT_EQ(source->WaitForChange(-1, stop.get_token()), HotPlugWait::Changed);
+    EXPECT_EQ(source->WaitForChange(-1, stop.get_token()), HotPlugWait::kChanged);
 
     stop.request_stop();
-    EXPECT_EQ(source->WaitForChange(-1, stop.get_token()), HotPlugWait::Stopped);
+    EXPECT_EQ(source->WaitForChange(-1, stop.get_token()), HotPlugWait::kStopped);
 
     std::filesystem::remove_all(dev.Path());
-    EXPECT_EQ(source->WaitForChange(-1, std::stop_source().get_token()), HotPlugWait::Failed);
+    EXPECT_EQ(source->WaitForChange(-1, std::stop_source().get_token()), HotPlugWait::kFailed);
     EXPECT_EQ(OpenDeviceNodeHotPlugSource((dev.Path() / "missing").string()), nullptr);
 }
 

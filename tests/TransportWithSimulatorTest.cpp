@@ -71,11 +71,11 @@ TEST_F(TransportWithSimulatorTest, ScriptedMisbehaviour) {
         int expected;
     };
     const Case cases[] = {
-        {"stale echo", false, sim::SimFaultKind::StaleEcho, result::kSuccess},
-        {"no answer", false, sim::SimFaultKind::NoAnswer, result::kNoAnswer},
-        {"receiver answers", true, sim::SimFaultKind::ReceiverAnswer, result::kReceiverAnswered},
-        {"status 0xFF", false, sim::SimFaultKind::Status, result::kStatusError},
-        {"unplugged mid-read", false, sim::SimFaultKind::UnplugDuringRead, result::kNoAnswer},
+        {"stale echo", false, sim::SimFaultKind::kStaleEcho, result::kSuccess},
+        {"no answer", false, sim::SimFaultKind::kNoAnswer, result::kNoAnswer},
+        {"receiver answers", true, sim::SimFaultKind::kReceiverAnswer, result::kReceiverAnswered},
+        {"status 0xFF", false, sim::SimFaultKind::kStatus, result::kStatusError},
+        {"unplugged mid-read", false, sim::SimFaultKind::kUnplugDuringRead, result::kNoAnswer},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,7 +93,7 @@ TEST_F(TransportWithSimulatorTest, ScriptedMisbehaviour) {
 
 TEST_F(TransportWithSimulatorTest, StatusEndsAPagedWriteAtTheFailingChunk) {
     Open(false);
-    Fault(command::kWriteData, sim::SimFaultKind::Status, 2);
+    Fault(command::kWriteData, sim::SimFaultKind::kStatus, 2);
     std::vector<uint8_t> data(200, 0x77);
     EXPECT_EQ(transport.WriteData(data.data(), data.size(), 0), result::kStatusError);
     const auto memory = keyboard->Firmware().Memory();

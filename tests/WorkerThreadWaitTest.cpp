@@ -29,9 +29,9 @@ TEST(WorkerThreadWaitTest, WaitsEndAtTheDeadlineAWakeOrTheStop) {
         const std::optional<uint64_t> deadline =
             withDeadline.load() ? std::optional<uint64_t>(clock.NowMs() + 50) : std::nullopt;
         switch (worker.WaitUntil(clock, deadline)) {
-            case WorkerWaitOutcome::Woken: ++woken; break;
-            case WorkerWaitOutcome::DeadlineReached: ++deadlines; break;
-            case WorkerWaitOutcome::Stopped: break;
+            case WorkerWaitOutcome::kWoken: ++woken; break;
+            case WorkerWaitOutcome::kDeadlineReached: ++deadlines; break;
+            case WorkerWaitOutcome::kStopped: break;
         }
         return true;
     }));
@@ -58,7 +58,7 @@ TEST(WorkerThreadWaitTest, WaitsEndAtTheDeadlineAWakeOrTheStop) {
     worker.Wake();
     ASSERT_TRUE(Eventually([&] { return passes.load() == passesAtRest + 1; }));
     ASSERT_TRUE(waitingFor(std::nullopt));
-    EXPECT_EQ(worker.Stop(), WorkerStopOutcome::Ended);
+    EXPECT_EQ(worker.Stop(), WorkerStopOutcome::kEnded);
 }
 
 TEST(WorkerThreadWaitTest, AWakeDuringThePassIsNotLost) {
@@ -77,7 +77,7 @@ TEST(WorkerThreadWaitTest, AWakeDuringThePassIsNotLost) {
     }));
     ASSERT_TRUE(Eventually([&] { return passes.load() == 2; })) << "the wake before the wait ends the wait";
     EXPECT_TRUE(wokeDuringPass.load());
-    EXPECT_EQ(worker.Stop(), WorkerStopOutcome::Ended);
+    EXPECT_EQ(worker.Stop(), WorkerStopOutcome::kEnded);
     EXPECT_EQ(passes.load(), 2);
 }
 

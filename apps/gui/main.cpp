@@ -132,8 +132,8 @@ int main(int argc, char** argv) {
 
     ivra::shell::SingleInstance instance(QStringLiteral("ivra-wireless-manager"));
     switch (instance.Acquire()) {
-        case ivra::shell::SingleInstance::Role::Secondary: return 0;  // the running one comes forward
-        case ivra::shell::SingleInstance::Role::Unanswered: {
+        case ivra::shell::SingleInstance::Role::kSecondary: return 0;  // the running one comes forward
+        case ivra::shell::SingleInstance::Role::kUnanswered: {
             // Starting a second program beside a hung one would fight over
             // the devices; the user must learn why no window comes.
             std::fprintf(stderr, "ivra-wireless-manager: %s; not starting a second one\n",
@@ -148,11 +148,11 @@ int main(int argc, char** argv) {
             }
             return 1;
         }
-        case ivra::shell::SingleInstance::Role::Failed:
+        case ivra::shell::SingleInstance::Role::kFailed:
             std::fprintf(stderr, "ivra-wireless-manager: %s; running without the single-instance check\n",
                          qPrintable(instance.ErrorString()));
             break;
-        case ivra::shell::SingleInstance::Role::Primary: break;
+        case ivra::shell::SingleInstance::Role::kPrimary: break;
     }
 
     std::unique_ptr<ivra::IHidBackend> backend;

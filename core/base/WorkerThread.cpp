@@ -48,16 +48,16 @@ bool WorkerThread::WaitMs(uint32_t ms) {
 WorkerWaitOutcome WorkerThread::WaitUntil(IClock& clock, std::optional<uint64_t> deadlineMs) {
     std::unique_lock<std::mutex> lock(mutex_);
     const std::stop_token token = stopSource_.get_token();
-    WorkerWaitOutcome outcome = WorkerWaitOutcome::Stopped;
+    WorkerWaitOutcome outcome = WorkerWaitOutcome::kStopped;
     wait_ = {true, deadlineMs};
     for (;;) {
         if (token.stop_requested()) {
-            outcome = WorkerWaitOutcome::Stopped;
+            outcome = WorkerWaitOutcome::kStopped;
             break;
         }
         if (woken_) {
             woken_ = false;
-            outcome = WorkerWaitOutcome::Woken;
+            outcome = WorkerWaitOutcome::kWoken;
             break;
         }
         if (!deadlineMs) {
@@ -66,7 +66,7 @@ WorkerWaitOutcome WorkerThread::WaitUntil(IClock& clock, std::optional<uint64_t>
         }
         const uint64_t now = clock.NowMs();
         if (now >= *deadlineMs) {
-            outcome = WorkerWaitOutcome::DeadlineReached;
+            outcome = WorkerWaitOutcome::kDeadlineReached;
             break;
         }
         // The clock may be a test's, standing still: wait the time it says
@@ -95,13 +95,13 @@ WorkerStopOutcome WorkerThread::Stop() {
     std::thread thread;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (!thread_.joinable()) return WorkerStopOutcome::NotRunning;
+        if (!thread_.joinable()) return WorkerStopOutcome::kNotRunning;
         if (thread_.get_id() == std::this_thread::get_id()) {
             // A thread cannot wait for itself: ask it to end, and let its
             // owner join it later.
             stopSource_.request_stop();
             DebugLine(debug::kThreadWaitFailed);
-            return WorkerStopOutcome::CalledFromWorker;
+            return WorkerStopOutcome::kCalledFromWorker;
         }
         stopSource_.request_stop();
         wake = wake_;
@@ -121,7 +121,7 @@ WorkerStopOutcome WorkerThread::Stop() {
     std::lock_guard<std::mutex> lock(mutex_);
     pass_ = nullptr;
     wake_ = nullptr;
-    return ended ? WorkerStopOutcome::Ended : WorkerStopOutcome::TimedOut;
+    return ended ? WorkerStopOutcome::kEnded : WorkerStopOutcome::kTimedOut;
 }
 
 bool WorkerThread::Running() const {

@@ -33,8 +33,8 @@ namespace ivra {
 constexpr uint32_t kDeviceThreadStopBoundMs = 500;
 constexpr uint32_t kMainThreadStopBoundMs = 1000;
 
-enum class WorkerStopOutcome { NotRunning, Ended, TimedOut, CalledFromWorker };
-enum class WorkerWaitOutcome { Woken, DeadlineReached, Stopped };
+enum class WorkerStopOutcome { kNotRunning, kEnded, kTimedOut, kCalledFromWorker };
+enum class WorkerWaitOutcome { kWoken, kDeadlineReached, kStopped };
 
 class WorkerThread {
 public:

@@ -23,9 +23,9 @@ bool DeviceScanThread::Start() {
             // runs is reported to the first wait.
             started = true;
             hotPlug_ = backend_.OpenHotPlugSource();
-            pacing_ = hotPlug_ ? ScanPacing::Notified : ScanPacing::Polling;
+            pacing_ = hotPlug_ ? ScanPacing::kNotified : ScanPacing::kPolling;
         }
-        if (RunPass(worker_.StopToken()) != ScanPassResult::Done) return false;
+        if (RunPass(worker_.StopToken()) != ScanPassResult::kDone) return false;
         return WaitForNextPass();
     });
 }
@@ -34,13 +34,13 @@ bool DeviceScanThread::WaitForNextPass() {
     if (hotPlug_) {
         const int timeoutMs = retryDue_ ? static_cast<int>(kScanPeriodMs) : -1;
         switch (hotPlug_->WaitForChange(timeoutMs, worker_.StopToken())) {
-            case HotPlugWait::Changed:
-            case HotPlugWait::TimedOut: return true;
-            case HotPlugWait::Stopped: return false;
-            case HotPlugWait::Failed:
+            case HotPlugWait::kChanged:
+            case HotPlugWait::kTimedOut: return true;
+            case HotPlugWait::kStopped: return false;
+            case HotPlugWait::kFailed:
                 // Plugs are no longer reported: poll from now on.
                 hotPlug_.reset();
-                pacing_ = ScanPacing::Polling;
+                pacing_ = ScanPacing::kPolling;
                 break;
         }
     }
@@ -69,16 +69,16 @@ ScanPassResult DeviceScanThread::RunPass(std::stop_token stop) {
     retryDue_ = false;
     if (slots_.AnyFree()) {
         std::vector<HidInterfaceEntry> entries;
-        if (!backend_.Enumerate(entries)) return ScanPassResult::EnumerationFailed;
+        if (!backend_.Enumerate(entries)) return ScanPassResult::kEnumerationFailed;
         BindPresent(entries, stop);
     }
     if (!firstPassReported_) {
         firstPassReported_ = true;
         owner_.Post([this] { events_.OnFirstPassDone(); });
     }
-    if (stop.stop_requested()) return ScanPassResult::Stopped;
+    if (stop.stop_requested()) return ScanPassResult::kStopped;
     ProbeBound(stop);
-    return stop.stop_requested() ? ScanPassResult::Stopped : ScanPassResult::Done;
+    return stop.stop_requested() ? ScanPassResult::kStopped : ScanPassResult::kDone;
 }
 
 void DeviceScanThread::BindPresent(const std::vector<HidInterfaceEntry>& entries, std::stop_token stop) {

@@ -31,13 +31,13 @@ namespace ivra {
 
 constexpr uint32_t kScanPeriodMs = 100;
 
-enum class ScanPassResult { Done, EnumerationFailed, Stopped };
+enum class ScanPassResult { kDone, kEnumerationFailed, kStopped };
 
 // What starts the passes after the first one.
 enum class ScanPacing {
-    NotStarted,
-    Notified,  // the hot-plug source's reports
-    Polling    // a pass every kScanPeriodMs
+    kNotStarted,
+    kNotified,  // the hot-plug source's reports
+    kPolling    // a pass every kScanPeriodMs
 };
 
 class DeviceScanThread {
@@ -83,7 +83,7 @@ private:
     bool retryDue_ = false;
     uint64_t passStartMs_ = 0;
     bool firstPassReported_ = false;
-    std::atomic<ScanPacing> pacing_{ScanPacing::NotStarted};
+    std::atomic<ScanPacing> pacing_{ScanPacing::kNotStarted};
     std::set<std::string> deniedReported_;
     std::atomic<uint64_t> passes_{0};
     WorkerThread worker_;

@@ -28,11 +28,11 @@ HotPlugWait HotPlugSignal::WaitForChange(int timeoutMs, std::stop_token stop) {
     } else {
         changed_.wait_for(lock, stop, std::chrono::milliseconds(timeoutMs), ready);
     }
-    if (stop.stop_requested()) return HotPlugWait::Stopped;
-    if (failed_) return HotPlugWait::Failed;
-    if (!pending_) return HotPlugWait::TimedOut;
+    if (stop.stop_requested()) return HotPlugWait::kStopped;
+    if (failed_) return HotPlugWait::kFailed;
+    if (!pending_) return HotPlugWait::kTimedOut;
     pending_ = false;
-    return HotPlugWait::Changed;
+    return HotPlugWait::kChanged;
 }
 
 }  // namespace ivra

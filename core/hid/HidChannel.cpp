@@ -99,9 +99,9 @@ bool HidChannel::LoadCaps() {
     caps_ = HidCaps{};
     caps_.usage = collection->usage;
     caps_.usagePage = collection->usagePage;
-    caps_.inputReportByteLength = static_cast<uint16_t>(collection->ReportByteLength(HidReportKind::Input));
-    caps_.outputReportByteLength = static_cast<uint16_t>(collection->ReportByteLength(HidReportKind::Output));
-    caps_.featureReportByteLength = static_cast<uint16_t>(collection->ReportByteLength(HidReportKind::Feature));
+    caps_.inputReportByteLength = static_cast<uint16_t>(collection->ReportByteLength(HidReportKind::kInput));
+    caps_.outputReportByteLength = static_cast<uint16_t>(collection->ReportByteLength(HidReportKind::kOutput));
+    caps_.featureReportByteLength = static_cast<uint16_t>(collection->ReportByteLength(HidReportKind::kFeature));
     for (int k = 0; k < kHidReportKindCount; ++k) {
         const auto kind = static_cast<HidReportKind>(k);
         caps_.kindCaps[k] = CountCaps(*collection, kind);
@@ -128,7 +128,7 @@ bool HidChannel::Read(uint8_t* buffer, size_t length, size_t& bytesRead, int tim
     readPending_ = true;
 
     const bool numbered = state.descriptor->usesReportIds;
-    const size_t inputLength = state.collection->ReportByteLength(HidReportKind::Input);
+    const size_t inputLength = state.collection->ReportByteLength(HidReportKind::kInput);
     const bool infinite = timeoutMs < 0;
     const auto deadline = SteadyClock::now() + std::chrono::milliseconds(infinite ? 0 : timeoutMs);
 
@@ -145,7 +145,7 @@ bool HidChannel::Read(uint8_t* buffer, size_t length, size_t& bytesRead, int tim
             // Windows layout, id 0 first and padded to the report length.
             report[0] = 0;
             got = std::max(got + 1, inputLength);
-        } else if (got == 0 || !state.collection->HasReportId(HidReportKind::Input, report[0])) {
+        } else if (got == 0 || !state.collection->HasReportId(HidReportKind::kInput, report[0])) {
             continue;  // a report of another collection on this node
         }
         const size_t n = std::min({got, length, report.size()});

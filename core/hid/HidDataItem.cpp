@@ -217,7 +217,7 @@ bool UnpackInputReport(const uint8_t* report, size_t reportLength, std::vector<H
     // of a usage takes its n-th occurrence, the order BuildDataItems uses.
     std::map<uint32_t, std::vector<ValueLocation>> valueLocations;
     for (const HidField& field : collection.fields) {
-        if (!IsDataField(field, HidReportKind::Input) || field.isButton) continue;
+        if (!IsDataField(field, HidReportKind::kInput) || field.isButton) continue;
         if (field.reportId != reportId || field.bitSize > 32) continue;
         ForEachValueUsage(field, [&](uint16_t usage, uint32_t element) {
             valueLocations[UsageKey(field.usagePage, usage)].push_back(ValueLocation{&field, element});
@@ -234,7 +234,7 @@ bool UnpackInputReport(const uint8_t* report, size_t reportLength, std::vector<H
             if (found == onUsagesPerPage.end()) {
                 std::vector<uint16_t> on;
                 for (const HidField& field : collection.fields) {
-                    if (IsDataField(field, HidReportKind::Input) && field.isButton && field.reportId == reportId &&
+                    if (IsDataField(field, HidReportKind::kInput) && field.isButton && field.reportId == reportId &&
                         field.usagePage == item.usagePage) {
                         CollectButtonUsages(field, payload, payloadLength, on);
                     }

@@ -181,9 +181,9 @@ private:
     bool Main(uint8_t tag, uint32_t value, std::string& error) {
         bool ok = true;
         switch (tag) {
-            case kMainInput: ok = AddField(HidReportKind::Input, value, error); break;
-            case kMainOutput: ok = AddField(HidReportKind::Output, value, error); break;
-            case kMainFeature: ok = AddField(HidReportKind::Feature, value, error); break;
+            case kMainInput: ok = AddField(HidReportKind::kInput, value, error); break;
+            case kMainOutput: ok = AddField(HidReportKind::kOutput, value, error); break;
+            case kMainFeature: ok = AddField(HidReportKind::kFeature, value, error); break;
             case kMainCollection: ok = OpenCollection(error); break;
             case kMainEndCollection:
                 if (collections_.empty()) {

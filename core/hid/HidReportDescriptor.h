@@ -15,7 +15,7 @@
 
 namespace ivra {
 
-enum class HidReportKind : int { Input = 0, Output = 1, Feature = 2 };
+enum class HidReportKind : int { kInput = 0, kOutput = 1, kFeature = 2 };
 constexpr int kHidReportKindCount = 3;
 
 // One report of a collection: its id (0 when the descriptor declares no ids)
@@ -29,7 +29,7 @@ struct HidReportSize {
 // Buttons are array items and one-bit variable items; everything else that is
 // not constant padding is a value.
 struct HidField {
-    HidReportKind kind = HidReportKind::Input;
+    HidReportKind kind = HidReportKind::kInput;
     uint8_t reportId = 0;
     uint16_t usagePage = 0;
     bool isButton = false;

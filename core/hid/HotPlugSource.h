@@ -9,10 +9,10 @@
 namespace ivra {
 
 enum class HotPlugWait {
-    Changed,   // something was plugged or unplugged since the last wait returned
-    TimedOut,  // nothing changed within the time-out
-    Stopped,   // the stop was requested
-    Failed     // the source can no longer report; poll instead
+    kChanged,   // something was plugged or unplugged since the last wait returned
+    kTimedOut,  // nothing changed within the time-out
+    kStopped,   // the stop was requested
+    kFailed     // the source can no longer report; poll instead
 };
 
 class IHotPlugSource {

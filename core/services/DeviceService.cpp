@@ -39,7 +39,7 @@ void DeviceService::StopDiscovery() {
 }
 
 ScanPassResult DeviceService::ScanOnce() {
-    if (!discovery_) return ScanPassResult::Stopped;
+    if (!discovery_) return ScanPassResult::kStopped;
     return discovery_->Scanner().RunPass();
 }
 

@@ -186,15 +186,15 @@ int DeviceTransport::ExchangeRaw(const uint8_t* request, uint8_t* response, size
 int DeviceTransport::LockedExchange(LockUse lock, const uint8_t* request, uint8_t* response) {
     size_t bytesRead = 0;
     switch (lock) {
-        case LockUse::Command: {
+        case LockUse::kCommand: {
             std::lock_guard<std::mutex> guard(commandLock_);
             return Exchange(request, response, bytesRead);
         }
-        case LockUse::Light: {
+        case LockUse::kLight: {
             std::lock_guard<std::mutex> guard(lightLock_);
             return Exchange(request, response, bytesRead);
         }
-        case LockUse::None: break;
+        case LockUse::kNone: break;
     }
     return Exchange(request, response, bytesRead);
 }
@@ -202,7 +202,7 @@ int DeviceTransport::LockedExchange(LockUse lock, const uint8_t* request, uint8_
 int DeviceTransport::SingleFrame(uint8_t commandCode, uint8_t length, uint8_t* responseOut) {
     const Frame request = MakeFrame(commandCode, length, 0);
     Frame response{};
-    const int code = LockedExchange(LockUse::Command, request.data(), response.data());
+    const int code = LockedExchange(LockUse::kCommand, request.data(), response.data());
     if (code != result::kSuccess) return code;
     const int status = StatusResult(response.data());
     if (status == result::kSuccess && responseOut != nullptr) {
@@ -256,31 +256,31 @@ int DeviceTransport::EndSession() {
 int DeviceTransport::ReadInfoBlock(uint8_t* out) {
     uint8_t block[kInfoBlockSize];
     const int code =
-        Paged(command::kReadInfoBlock, nullptr, block, kInfoBlockSize, 0, LockUse::Command, EffectiveChunk());
+        Paged(command::kReadInfoBlock, nullptr, block, kInfoBlockSize, 0, LockUse::kCommand, EffectiveChunk());
     if (code == result::kSuccess) std::memcpy(out, block, kInfoBlockSize);
     return code;
 }
 
 int DeviceTransport::ReadData(uint8_t* out, size_t length, uint32_t baseOffset) {
-    return Paged(command::kReadData, nullptr, out, length, baseOffset, LockUse::Command, EffectiveChunk());
+    return Paged(command::kReadData, nullptr, out, length, baseOffset, LockUse::kCommand, EffectiveChunk());
 }
 
 int DeviceTransport::WriteData(const uint8_t* data, size_t length, uint32_t baseOffset) {
-    return Paged(command::kWriteData, data, nullptr, length, baseOffset, LockUse::Command, EffectiveChunk());
+    return Paged(command::kWriteData, data, nullptr, length, baseOffset, LockUse::kCommand, EffectiveChunk());
 }
 
 int DeviceTransport::ReadKeyTable(uint8_t* out) {
-    return Paged(command::kReadKeyTable, nullptr, out, keyTableLength_.load(), 0, LockUse::Command, EffectiveChunk());
+    return Paged(command::kReadKeyTable, nullptr, out, keyTableLength_.load(), 0, LockUse::kCommand, EffectiveChunk());
 }
 
 int DeviceTransport::WriteKeyTable(const uint8_t* data, int block) {
     if (block != 0) return result::kInvalidKeyTableBlock;
-    return Paged(command::kWriteKeyTable, data, nullptr, keyTableLength_.load(), 0, LockUse::Command, EffectiveChunk());
+    return Paged(command::kWriteKeyTable, data, nullptr, keyTableLength_.load(), 0, LockUse::kCommand, EffectiveChunk());
 }
 
 int DeviceTransport::WriteLightBlock(const uint8_t* data, size_t length, int block) {
     if (block < 0) return result::kWriteFailed;
-    return Paged(command::kWriteLightBlock, data, nullptr, length, static_cast<uint32_t>(block) * 512u, LockUse::Light,
+    return Paged(command::kWriteLightBlock, data, nullptr, length, static_cast<uint32_t>(block) * 512u, LockUse::kLight,
                  EffectiveChunk());
 }
 
@@ -325,11 +325,11 @@ int DeviceTransport::HandLightsToDevice() {
 }
 
 int DeviceTransport::WriteMacroImage(const uint8_t* data, size_t length) {
-    return Paged(command::kWriteMacroImage, data, nullptr, length, 0, LockUse::Command, EffectiveChunk());
+    return Paged(command::kWriteMacroImage, data, nullptr, length, 0, LockUse::kCommand, EffectiveChunk());
 }
 
 int DeviceTransport::WriteBuffer(const uint8_t* data, size_t length) {
-    return Paged(command::kWriteBuffer, data, nullptr, length, 0, LockUse::None, kFrameMaxPayload);
+    return Paged(command::kWriteBuffer, data, nullptr, length, 0, LockUse::kNone, kFrameMaxPayload);
 }
 
 int DeviceTransport::ReadPowerStatus(uint8_t* out) {
@@ -342,7 +342,7 @@ int DeviceTransport::ReadPowerStatus(uint8_t* out) {
 }
 
 int DeviceTransport::ReadLedMap(uint8_t* out) {
-    return Paged(command::kReadLedMap, nullptr, out, keyTableLength_.load() / 3, 0, LockUse::Command, EffectiveChunk());
+    return Paged(command::kReadLedMap, nullptr, out, keyTableLength_.load() / 3, 0, LockUse::kCommand, EffectiveChunk());
 }
 
 int DeviceTransport::TakeLightControl() {

@@ -119,7 +119,7 @@ public:
     void SimulateReceiverPathForTest(bool onReceiver) { receiverMode_ = onReceiver; }
 
 private:
-    enum class LockUse { Command, Light, None };
+    enum class LockUse { kCommand, kLight, kNone };
 
     int SingleFrame(uint8_t commandCode, uint8_t length, uint8_t* responseOut);
     int Paged(uint8_t commandCode, const uint8_t* writeData, uint8_t* readData, size_t total, uint32_t baseOffset,

@@ -25,7 +25,7 @@ bool EventListener::Start(Handler handler) {
     const HidTopLevelCollection* collection = channel_.Collection();
     if (collection == nullptr) return false;
     collection_ = *collection;
-    items_ = channel_.DataItems(HidReportKind::Input);
+    items_ = channel_.DataItems(HidReportKind::kInput);
     reportLength_ = channel_.Caps().inputReportByteLength;
     if (reportLength_ == 0) reportLength_ = 64;
     handler_ = std::move(handler);
