@@ -803,42 +803,31 @@ PartResult KestrelKeyboardDevice::WriteMacroImage() {
 
 ApplyResult KestrelKeyboardDevice::Apply(const ApplyRequest& request) {
     ApplyResult result;
+    // The profile's own steps: done, or failed with what failed.
+    const auto profileStep = [&result](bool done, const char* failure) {
+        PartResult step(DevicePart::kProfile);
+        if (!done) {
+            step.outcome = PartOutcome::kFailed;
+            step.reason = failure;
+        }
+        result.Add(step);
+    };
     for (ApplyStep step : request.steps) {
         switch (step) {
-            case ApplyStep::kLoadProfile: {
-                PartResult loaded(DevicePart::kProfile);
-                if (!LoadProfile()) {
-                    loaded.outcome = PartOutcome::kFailed;
-                    loaded.reason = "the profile could not be read";
-                }
-                result.Add(loaded);
+            case ApplyStep::kLoadProfile: profileStep(LoadProfile(), "the profile could not be read"); break;
+            case ApplyStep::kLoadDefaults:
+                profileStep(LoadDefaultProfile(), "the default data could not be read");
                 break;
-            }
-            case ApplyStep::kLoadDefaults: {
-                PartResult loaded(DevicePart::kProfile);
-                if (!LoadDefaultProfile()) {
-                    loaded.outcome = PartOutcome::kFailed;
-                    loaded.reason = "the default data could not be read";
-                }
-                result.Add(loaded);
-                break;
-            }
             case ApplyStep::kReloadNames: ReloadKeysAndMacros(); break;
             case ApplyStep::kShowKeys: RemapKeys(); break;
             case ApplyStep::kShowPage: RefreshPage(); break;
             case ApplyStep::kWriteSettings: result.Add(WriteSettingsRecord()); break;
             case ApplyStep::kWriteMacros: result.Add(WriteMacroImage()); break;
             case ApplyStep::kWriteKeys: result.Add(WriteKeyTable()); break;
-            case ApplyStep::kSaveProfile: {
+            case ApplyStep::kSaveProfile:
                 SaveProfile();
-                PartResult saved(DevicePart::kProfile);
-                if (!LastSaveSucceeded()) {
-                    saved.outcome = PartOutcome::kFailed;
-                    saved.reason = "the profile could not be saved";
-                }
-                result.Add(saved);
+                profileStep(LastSaveSucceeded(), "the profile could not be saved");
                 break;
-            }
         }
     }
     return result;
