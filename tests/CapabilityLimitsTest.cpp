@@ -26,8 +26,8 @@ Json::Value Parse(const std::string& text) {
 TEST(CapabilityLimitsTest, AModelOffersOnlyWhatItsRowLists) {
     CapabilityLimits limits;
     std::string error;
-    ASSERT_TRUE(ReadCapabilityLimits(Parse(R"({"effects": [1, 2, 21], "perLedColours": false, "maxSpeed": 2})"),
-                                     limits, error))
+    ASSERT_TRUE(
+        ReadCapabilityLimits(Parse(R"({"effects": [1, 2, 21], "perLedColours": false, "maxSpeed": 2})"), limits, error))
         << error;
     const DeviceCapabilities narrowed = NarrowCapabilities(KeyboardCapabilities(), limits);
     ASSERT_EQ(narrowed.lights.effects.size(), 2u);

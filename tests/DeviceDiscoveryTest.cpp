@@ -94,10 +94,10 @@ private:
 class DeviceDiscoveryTest : public ::testing::Test {
 protected:
     explicit DeviceDiscoveryTest(DeviceCatalogue rows = KeyboardCatalogue())
-        : catalogue_(std::move(rows)), model_(backend_, catalogue_, loop_, loop_, clock_,
-                                              [](const DeviceOptionRow&, const DriverContext& context) {
-                                                  return MakeDevice<CountingKeyboard>(context);
-                                              }) {
+        : catalogue_(std::move(rows)),
+          model_(backend_, catalogue_, loop_, loop_, clock_, [](const DeviceOptionRow&, const DriverContext& context) {
+              return MakeDevice<CountingKeyboard>(context);
+          }) {
         backend_.SetInstantTimeouts(true);
         model_.SetObserver(&recorder_);
         model_.BuildPages();

@@ -70,8 +70,7 @@ bool FloorAllowed(const std::string& from, const std::string& to) {
         {"ui/device", {"ui/dui", "ui/controls"}},
         {"ui/profile", {"ui/dui", "ui/controls"}},
         {"ui/panels", {"ui/dui", "ui/controls", "ui/device", "ui/profile", "ui/input"}},
-        {"ui/shell",
-         {"ui/dui", "ui/dbus", "ui/input", "ui/controls", "ui/device", "ui/profile", "ui/panels"}},
+        {"ui/shell", {"ui/dui", "ui/dbus", "ui/input", "ui/controls", "ui/device", "ui/profile", "ui/panels"}},
     };
     const auto row = kFloorsBelow.find(from);
     return row != kFloorsBelow.end() && row->second.count(to) > 0;
@@ -192,7 +191,8 @@ std::vector<std::string> LinesMatching(const std::regex& pattern, std::initializ
             std::ifstream in(entry.path());
             std::string line;
             for (int number = 1; std::getline(in, line); ++number) {
-                if (std::regex_search(line, pattern)) found.push_back(relative + ":" + std::to_string(number) + ": " + line);
+                if (std::regex_search(line, pattern))
+                    found.push_back(relative + ":" + std::to_string(number) + ": " + line);
             }
         }
     }

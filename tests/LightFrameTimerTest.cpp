@@ -43,70 +43,70 @@ public:
 
 class NoHost final : public IDeviceSchedulerHost {
 public:
-    void OnLinkState(DeviceScheduler& /*entry*/, bool /*linked*/) override {}
+    void OnLinkState(DeviceScheduler& /*entry_*/, bool /*linked*/) override {}
 };
 
 class LightFrameTimerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        device.SetView(&view);
-        device.CommandTransport().SimulateOpenForTest(true);
-        entry = std::make_unique<DeviceScheduler>(device, loop, host);
+        device_.SetView(&view_);
+        device_.CommandTransport().SimulateOpenForTest(true);
+        entry_ = std::make_unique<DeviceScheduler>(device_, loop_, host_);
     }
-    void TearDown() override { entry.reset(); }
+    void TearDown() override { entry_.reset(); }
     void Advance(uint64_t ms) {
-        clock.Advance(ms);
-        loop.Pump();
+        clock_.Advance(ms);
+        loop_.Pump();
     }
-    bool TimerSet() const { return loop.IsTimerSet(entry.get(), entry_timer::kLightFrame); }
+    bool TimerSet() const { return loop_.IsTimerSet(entry_.get(), entry_timer::kLightFrame); }
 
-    sim::ManualClock clock;
-    UiLoop loop{clock};
-    sim::SimHidBackend backend;
-    PaintCountingDevice device{DriverContext(backend, clock)};
-    ShowingView view;
-    NoHost host;
-    std::unique_ptr<DeviceScheduler> entry;
+    sim::ManualClock clock_;
+    UiLoop loop_{clock_};
+    sim::SimHidBackend backend_;
+    PaintCountingDevice device_{DriverContext(backend_, clock_)};
+    ShowingView view_;
+    NoHost host_;
+    std::unique_ptr<DeviceScheduler> entry_;
 };
 
 TEST_F(LightFrameTimerTest, FramesArePaintedOncePerDisplayFrameAndNothingRunsBetween) {
     EXPECT_FALSE(TimerSet());
-    for (int i = 0; i < 3; ++i) entry->OnLightFrameReady();
-    EXPECT_EQ(loop.TimerRemainingMs(entry.get(), entry_timer::kLightFrame), entry_delay::kLightFrameRepaintMs)
+    for (int i = 0; i < 3; ++i) entry_->OnLightFrameReady();
+    EXPECT_EQ(loop_.TimerRemainingMs(entry_.get(), entry_timer::kLightFrame), entry_delay::kLightFrameRepaintMs)
         << "frames that come later do not put the repaint off";
     Advance(entry_delay::kLightFrameRepaintMs - 1);
-    EXPECT_EQ(device.paints, 0);
+    EXPECT_EQ(device_.paints, 0);
     Advance(1);
-    EXPECT_EQ(device.paints, 1);
+    EXPECT_EQ(device_.paints, 1);
     EXPECT_FALSE(TimerSet()) << "no new frame, no timer";
     Advance(10000);
-    EXPECT_EQ(device.paints, 1);
+    EXPECT_EQ(device_.paints, 1);
 
     // A frame after the repaint gets a repaint of its own.
-    entry->OnLightFrameReady();
+    entry_->OnLightFrameReady();
     Advance(entry_delay::kLightFrameRepaintMs);
-    EXPECT_EQ(device.paints, 2);
+    EXPECT_EQ(device_.paints, 2);
 
     // Timers killed (the device went away) do not keep later frames from
     // being painted.
-    entry->OnLightFrameReady();
-    entry->StopTimers();
-    entry->OnLightFrameReady();
+    entry_->OnLightFrameReady();
+    entry_->StopTimers();
+    entry_->OnLightFrameReady();
     EXPECT_TRUE(TimerSet());
 }
 
 TEST_F(LightFrameTimerTest, APageNotSeenIsPaintedWhenItShowsAgain) {
-    view.showing = false;
-    entry->OnLightFrameReady();
+    view_.showing = false;
+    entry_->OnLightFrameReady();
     EXPECT_FALSE(TimerSet());
     Advance(10000);
-    EXPECT_EQ(device.paints, 0);
-    view.Show();
+    EXPECT_EQ(device_.paints, 0);
+    view_.Show();
     Advance(entry_delay::kLightFrameRepaintMs);
-    EXPECT_EQ(device.paints, 1);
+    EXPECT_EQ(device_.paints, 1);
     // Shown again with nothing new: nothing to paint.
-    view.showing = false;
-    view.Show();
+    view_.showing = false;
+    view_.Show();
     EXPECT_FALSE(TimerSet());
 }
 
@@ -118,9 +118,9 @@ TEST_F(LightFrameTimerTest, NothingIsPaintedForAClosedDeviceOrWithoutLightContro
     };
     const Case cases[] = {{"closed", false, true}, {"light control off", true, false}};
     for (const Case& c : cases) {
-        device.CommandTransport().SimulateOpenForTest(c.open);
-        device.SetLightControlFlag(c.lightControl);
-        entry->OnLightFrameReady();
+        device_.CommandTransport().SimulateOpenForTest(c.open);
+        device_.SetLightControlFlag(c.lightControl);
+        entry_->OnLightFrameReady();
         EXPECT_FALSE(TimerSet()) << c.what;
     }
 }

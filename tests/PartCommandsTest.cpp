@@ -196,10 +196,9 @@ TEST_F(PartCommandsTest, AModelNarrowedByItsCatalogueRowOffersOnlyItsEffects) {
     const std::filesystem::path device = scratch_.Path() / "three-effects.json";
     std::ofstream(device) << R"({"productId": 20593})";  // 0x5071
     const auto run = [&](const std::string& args) {
-        return testing::RunIvractl("--simulate 'keyboard:" + device.string() + "' --data-dir '" +
-                                       data_.Path().string() + "' " + args,
-                                   scratch_.Path(),
-                                   "IVRA_HOME='" IVRA_SOURCE_DIR "' XDG_CONFIG_HOME='" + config.string() + "'");
+        return testing::RunIvractl(
+            "--simulate 'keyboard:" + device.string() + "' --data-dir '" + data_.Path().string() + "' " + args,
+            scratch_.Path(), "IVRA_HOME='" IVRA_SOURCE_DIR "' XDG_CONFIG_HOME='" + config.string() + "'");
     };
     const CommandRun info = run("--json device info");
     ASSERT_EQ(info.status, 0) << info.err;
@@ -217,8 +216,7 @@ TEST_F(PartCommandsTest, AModelNarrowedByItsCatalogueRowOffersOnlyItsEffects) {
 
     const CommandRun refused = run("--debug light set --effect 21");
     EXPECT_EQ(refused.status, 2) << refused.err;
-    EXPECT_NE(refused.err.find("--effect takes one of the device's effects: 1..3"), std::string::npos)
-        << refused.err;
+    EXPECT_NE(refused.err.find("--effect takes one of the device's effects: 1..3"), std::string::npos) << refused.err;
     EXPECT_EQ(FramesSent(refused), 0u);
     const CommandRun taken = run("light set --effect 2");
     EXPECT_EQ(taken.status, 0) << taken.err;

@@ -30,8 +30,9 @@ std::string ApplyResult::Describe() const {
         if (!text.empty()) text += '\n';
         text += PartName(part.part);
         text += ": ";
-        text += part.reason.empty() ? (part.outcome == PartOutcome::kAway ? "the device is not connected" : "not written")
-                                    : part.reason;
+        text += part.reason.empty()
+                    ? (part.outcome == PartOutcome::kAway ? "the device is not connected" : "not written")
+                    : part.reason;
     }
     return text;
 }

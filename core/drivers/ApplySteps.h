@@ -10,15 +10,15 @@
 namespace ivra {
 
 enum class ApplyStep {
-    kLoadProfile,     // read the selected profile into the device's model
-    kLoadDefaults,    // the factory defaults in its place (the file is not changed)
-    kReloadNames,     // the macro and light-effect names again
-    kShowKeys,        // the key labels on the page
-    kShowPage,        // the page shows the settings again
-    kWriteSettings,   // the settings record
-    kWriteMacros,     // the macro image
-    kWriteKeys,       // the key assignments
-    kSaveProfile,     // the profile file written from the model
+    kLoadProfile,    // read the selected profile into the device's model
+    kLoadDefaults,   // the factory defaults in its place (the file is not changed)
+    kReloadNames,    // the macro and light-effect names again
+    kShowKeys,       // the key labels on the page
+    kShowPage,       // the page shows the settings again
+    kWriteSettings,  // the settings record
+    kWriteMacros,    // the macro image
+    kWriteKeys,      // the key assignments
+    kSaveProfile,    // the profile file written from the model
 };
 
 struct ApplyRequest {

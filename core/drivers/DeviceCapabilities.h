@@ -25,12 +25,12 @@ enum class DirectionWords { kSideways, kTurning, kOutwards, kDownwards };
 
 // The parameters one light effect takes.
 struct EffectCapability {
-    uint8_t index = 0;          // the effect's index in the device's effect list
-    bool multicolour = false;   // a hue cycle instead of the fixed colour
-    bool fixedColour = false;   // one colour chosen by the user
-    bool brightness = false;    // 0..maxBrightness
-    bool speed = false;         // 0..maxSpeed
-    bool direction = false;     // one of two directions
+    uint8_t index = 0;         // the effect's index in the device's effect list
+    bool multicolour = false;  // a hue cycle instead of the fixed colour
+    bool fixedColour = false;  // one colour chosen by the user
+    bool brightness = false;   // 0..maxBrightness
+    bool speed = false;        // 0..maxSpeed
+    bool direction = false;    // one of two directions
     DirectionWords directionWords = DirectionWords::kSideways;
     bool ownColours = false;     // the effect makes its colours itself: no colour choice at all
     bool perLedColours = false;  // every LED painted by the user (custom colour groups)
@@ -93,8 +93,8 @@ struct AudioPropertyCapability {
 
 struct DeviceCapabilities {
     bool profiles = false;
-    int keyCount = 0;            // keys or buttons the user can assign
-    uint32_t keyActions = 0;     // bit n set: the keys take assignments of type n
+    int keyCount = 0;         // keys or buttons the user can assign
+    uint32_t keyActions = 0;  // bit n set: the keys take assignments of type n
     bool macros = false;
     bool systemSettingsOwnPage = false;  // the settings have a page of their own
     bool receiver = false;               // can be reached through a receiver

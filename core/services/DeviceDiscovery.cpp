@@ -22,7 +22,8 @@ bool HasTwoPaths(uint16_t deviceKind) {
 }  // namespace
 
 DeviceDiscovery::DeviceDiscovery(IHidBackend& backend, const DeviceCatalogue& catalogue, IOwnerThread& owner,
-                         ITimerService& timers, IClock& clock, DeviceFactory deviceFactory, ViewFactory viewFactory)
+                                 ITimerService& timers, IClock& clock, DeviceFactory deviceFactory,
+                                 ViewFactory viewFactory)
     : backend_(backend), catalogue_(catalogue), timers_(timers), clock_(clock),
       deviceFactory_(std::move(deviceFactory)), viewFactory_(std::move(viewFactory)), slots_(catalogue.Slots()),
       scanner_(backend, catalogue, slots_, owner, *this, clock) {

@@ -46,7 +46,8 @@ public:
     // `owner` and `timers` are usually one UiLoop. The default factories
     // build the kind's class and a headless view.
     DeviceDiscovery(IHidBackend& backend, const DeviceCatalogue& catalogue, IOwnerThread& owner, ITimerService& timers,
-                IClock& clock = DefaultSystemClock(), DeviceFactory deviceFactory = {}, ViewFactory viewFactory = {});
+                    IClock& clock = DefaultSystemClock(), DeviceFactory deviceFactory = {},
+                    ViewFactory viewFactory = {});
     ~DeviceDiscovery() override;
     DeviceDiscovery(const DeviceDiscovery&) = delete;
     DeviceDiscovery& operator=(const DeviceDiscovery&) = delete;

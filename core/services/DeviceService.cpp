@@ -21,8 +21,8 @@ void DeviceService::SetDataRoots(std::filesystem::path userDataRoot, std::filesy
 bool DeviceService::BuildDevices(IOwnerThread& owner, ITimerService& timers, IDeviceDiscoveryObserver* observer,
                                  DeviceDiscovery::ViewFactory viewFactory, IClock& clock) {
     if (backend_ == nullptr) return false;
-    discovery_ = std::make_unique<DeviceDiscovery>(*backend_, catalogue_, owner, timers, clock, DeviceDiscovery::DeviceFactory{},
-                                           std::move(viewFactory));
+    discovery_ = std::make_unique<DeviceDiscovery>(*backend_, catalogue_, owner, timers, clock,
+                                                   DeviceDiscovery::DeviceFactory{}, std::move(viewFactory));
     discovery_->SetObserver(observer);
     discovery_->SetDataRoots(userDataRoot_.string(), programFolder_.string());
     discovery_->SetAudioBackend(audio_);
@@ -111,11 +111,15 @@ ApplyRequest DeviceService::StepsOf(ProfileApply what, ScreenSize screen) {
     switch (what) {
         case ProfileApply::kSelect:
         case ProfileApply::kReset:
-            request.steps = {Step::kLoadProfile, Step::kShowKeys,    Step::kShowPage,
+            request.steps = {Step::kLoadProfile,   Step::kShowKeys,    Step::kShowPage,
                              Step::kWriteSettings, Step::kWriteMacros, Step::kWriteKeys};
             break;
-        case ProfileApply::kDefaults: request.steps = {Step::kLoadDefaults, Step::kWriteKeys, Step::kWriteSettings}; break;
-        case ProfileApply::kSaveToDevice: request.steps = {Step::kWriteMacros, Step::kWriteKeys, Step::kSaveProfile}; break;
+        case ProfileApply::kDefaults:
+            request.steps = {Step::kLoadDefaults, Step::kWriteKeys, Step::kWriteSettings};
+            break;
+        case ProfileApply::kSaveToDevice:
+            request.steps = {Step::kWriteMacros, Step::kWriteKeys, Step::kSaveProfile};
+            break;
         case ProfileApply::kMacros: request.steps = {Step::kWriteMacros}; break;
         case ProfileApply::kReload: request.steps = {Step::kLoadProfile, Step::kShowKeys, Step::kShowPage}; break;
         case ProfileApply::kMacroNames: request.steps = {Step::kReloadNames, Step::kShowKeys}; break;

@@ -17,26 +17,26 @@ constexpr KindIcons PlainIcons(std::string_view normal, std::string_view selecte
     return {normal, selected, synchroNormal, synchroSelected, nameText};
 }
 
-constexpr KindIcons kKeyboardIcons{
-    "common/device_ico/kb_device_synchro2_normal.png", "common/device_ico/kb_device_synchro2_down.png",
-    "common/device_ico/kb_device_synchro2_down.png", "common/device_ico/kb_device_synchro2_down.png",
-    "kb_device_name_text"};
-constexpr KindIcons kMouseIcons = PlainIcons(
-    "common/device_ico/ms_device_normal.png", "common/device_ico/ms_device_selected.png",
-    "common/device_ico/ms_device_synchro_normal.png", "common/device_ico/ms_device_synchro_selected.png",
-    "ms_device_name_text");
-constexpr KindIcons kHardPadIcons = PlainIcons(
-    "common/device_ico/hard_mp_device_normal.png", "common/device_ico/hard_mp_device_selected.png",
-    "common/device_ico/hard_mp_device_synchro_normal.png", "common/device_ico/hard_mp_device_synchro_selected.png",
-    "hard_mp_device_name_text");
-constexpr KindIcons kSoftPadIcons = PlainIcons(
-    "common/device_ico/soft_mp_device_normal.png", "common/device_ico/soft_mp_device_selected.png",
-    "common/device_ico/soft_mp_device_synchro_normal.png", "common/device_ico/soft_mp_device_synchro_selected.png",
-    "soft_mp_device_name_text");
-constexpr KindIcons kHeadsetIcons = PlainIcons(
-    "common/device_ico/hd_device_normal.png", "common/device_ico/hd_device_selected.png",
-    "common/device_ico/hd_device_synchro_normal.png", "common/device_ico/hd_device_synchro_selected.png",
-    "hd_device_name_text");
+constexpr KindIcons kKeyboardIcons{"common/device_ico/kb_device_synchro2_normal.png",
+                                   "common/device_ico/kb_device_synchro2_down.png",
+                                   "common/device_ico/kb_device_synchro2_down.png",
+                                   "common/device_ico/kb_device_synchro2_down.png", "kb_device_name_text"};
+constexpr KindIcons kMouseIcons =
+    PlainIcons("common/device_ico/ms_device_normal.png", "common/device_ico/ms_device_selected.png",
+               "common/device_ico/ms_device_synchro_normal.png", "common/device_ico/ms_device_synchro_selected.png",
+               "ms_device_name_text");
+constexpr KindIcons kHardPadIcons =
+    PlainIcons("common/device_ico/hard_mp_device_normal.png", "common/device_ico/hard_mp_device_selected.png",
+               "common/device_ico/hard_mp_device_synchro_normal.png",
+               "common/device_ico/hard_mp_device_synchro_selected.png", "hard_mp_device_name_text");
+constexpr KindIcons kSoftPadIcons =
+    PlainIcons("common/device_ico/soft_mp_device_normal.png", "common/device_ico/soft_mp_device_selected.png",
+               "common/device_ico/soft_mp_device_synchro_normal.png",
+               "common/device_ico/soft_mp_device_synchro_selected.png", "soft_mp_device_name_text");
+constexpr KindIcons kHeadsetIcons =
+    PlainIcons("common/device_ico/hd_device_normal.png", "common/device_ico/hd_device_selected.png",
+               "common/device_ico/hd_device_synchro_normal.png", "common/device_ico/hd_device_synchro_selected.png",
+               "hd_device_name_text");
 
 struct RowLines {
     const char* added;

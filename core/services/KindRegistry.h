@@ -30,8 +30,8 @@ struct KindIcons {
 // What a finished kind's devices have; a kind is complete when its driver
 // publishes all of it.
 struct KindNeeds {
-    bool lights = false;    // light effects
-    bool keys = false;      // assignable keys or buttons
+    bool lights = false;  // light effects
+    bool keys = false;    // assignable keys or buttons
     bool macros = false;
     bool settings = false;  // settings kept by name
     bool dpi = false;       // DPI stages

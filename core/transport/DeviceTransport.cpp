@@ -275,7 +275,8 @@ int DeviceTransport::ReadKeyTable(uint8_t* out) {
 
 int DeviceTransport::WriteKeyTable(const uint8_t* data, int block) {
     if (block != 0) return result::kInvalidKeyTableBlock;
-    return Paged(command::kWriteKeyTable, data, nullptr, keyTableLength_.load(), 0, LockUse::kCommand, EffectiveChunk());
+    return Paged(command::kWriteKeyTable, data, nullptr, keyTableLength_.load(), 0, LockUse::kCommand,
+                 EffectiveChunk());
 }
 
 int DeviceTransport::WriteLightBlock(const uint8_t* data, size_t length, int block) {
@@ -342,7 +343,8 @@ int DeviceTransport::ReadPowerStatus(uint8_t* out) {
 }
 
 int DeviceTransport::ReadLedMap(uint8_t* out) {
-    return Paged(command::kReadLedMap, nullptr, out, keyTableLength_.load() / 3, 0, LockUse::kCommand, EffectiveChunk());
+    return Paged(command::kReadLedMap, nullptr, out, keyTableLength_.load() / 3, 0, LockUse::kCommand,
+                 EffectiveChunk());
 }
 
 int DeviceTransport::TakeLightControl() {

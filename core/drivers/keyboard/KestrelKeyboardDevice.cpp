@@ -788,7 +788,8 @@ PartResult KestrelKeyboardDevice::WriteMacroImage() {
     const int overflow = MacroImageOverflow(MacroImageSize(macros), kMacroUnitBytes * units);
     if (overflow > 0) {
         result.excess = overflow;
-        return failed(PartOutcome::kRefused, std::to_string(overflow) + " macro events too many for the keyboard's memory");
+        return failed(PartOutcome::kRefused,
+                      std::to_string(overflow) + " macro events too many for the keyboard's memory");
     }
     const std::vector<uint8_t> image = BuildMacroImage(macros);
     CommandTransport().BeginSession();

@@ -104,7 +104,6 @@ public:
     // replaced by the factory settings); cleared by TakeNotices.
     std::vector<std::string> TakeNotices();
 
-
 private:
     enum class ListRead { kOk, kMissing, kUnreadable };
     ListRead ReadList(ProfileList& list, std::string& error) const;
