@@ -77,7 +77,11 @@ public:
     bool LightControl() const { return lightControl_; }
     void SetLightControl(bool on);
     int SettingsDpi() const { return settingsDpi_; }
-    DeviceModel* Model() { return devices_->Devices(); }
+    // The selector strip of the device entries; null before the devices are
+    // built and after they are closed.
+    SelectorStrip* Strip() { return devices_->Strip(); }
+    // The device pages, in option-row order; empty while there are none.
+    const std::vector<DeviceModel::Page>& Pages() const { return devices_->Pages(); }
     LanguageSettings* Language() { return language_.get(); }
     // The language (its id in Language.config) the window starts in instead
     // of the stored one, without storing it (set before the window is

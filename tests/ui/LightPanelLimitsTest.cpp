@@ -1,0 +1,80 @@
+// A keyboard model that offers only part of the keyboard protocol's effects
+// (its catalogue row limits them): the lighting panel offers exactly those,
+// lays each out by what it takes, bounds the sliders by the model's maxima
+// and, without per-key colours, shows no custom colour controls.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QListView>
+#include <QSlider>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "KeyboardPageHarness.h"
+#include "base/KindCodes.h"
+#include "discovery/DeviceCatalogue.h"
+#include "models/lighting/LightRecordLayout.h"
+
+namespace ivra::panels {
+namespace {
+
+// The shipped catalogue with every keyboard row limited to three effects,
+// no per-key colours and brightness up to 2.
+DeviceCatalogue LimitedKeyboards() {
+    DeviceCatalogue catalogue = DeviceCatalogue::Shipped();
+    for (size_t row = 0; row < catalogue.Options().size(); ++row) {
+        if (catalogue.Options()[row].kind != kind::kKeyboard) continue;
+        catalogue.SetLimits(
+            static_cast<int>(row),
+            {.effects = std::vector<int>{1, 2, 3}, .perLedColours = false, .maxBrightness = 2, .maxSpeed = {}});
+    }
+    return catalogue;
+}
+
+TEST(LightPanelLimitsTest, AModelWithThreeEffectsIsOfferedThoseAndTheirParameters) {
+    const DeviceCatalogue catalogue = LimitedKeyboards();
+    testing::KeyboardPageHarness harness(catalogue);
+    ASSERT_TRUE(harness.Start());
+    harness.OpenTab("deng_Op_tab");
+    auto* combo = harness.Control<QComboBox>("light_combo_modeSelect");
+    ASSERT_NE(combo, nullptr);
+    auto* list = qobject_cast<QListView*>(combo->view());
+    ASSERT_NE(list, nullptr);
+
+    std::vector<int> offered;
+    for (int row = 0; row < combo->count(); ++row) {
+        if (!list->isRowHidden(row)) offered.push_back(row);
+    }
+    EXPECT_EQ(offered, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(harness.Control<QSlider>("deng_light_slider")->maximum(), 2);
+    EXPECT_EQ(harness.Control<QSlider>("deng_speed_slider")->maximum(), 4);
+
+    // Each effect's groups, as the keyboard's own effects 1 to 3 take them:
+    // all three take colours and brightness, only 3 a speed; each may be
+    // applied to every device.
+    harness.Panels()->SetSameModeAllowed(true);
+    combo->setFocus();
+    for (int effect : {1, 2, 3}) {
+        SCOPED_TRACE("effect " + std::to_string(effect));
+        while (combo->currentIndex() != effect) {
+            const int before = combo->currentIndex();
+            QTest::keyClick(combo, before < effect ? Qt::Key_Down : Qt::Key_Up);
+            ASSERT_NE(combo->currentIndex(), before) << "the effect cannot be reached";
+        }
+        ASSERT_EQ(harness.Device()->CurrentLight()[light::info::kSelectItem], effect);
+        for (const char* name : {"deng_7color_check", "deng_color_layout", "colorpallet_layout", "deng_light_layout"}) {
+            EXPECT_TRUE(harness.Control(name)->isEnabled()) << name;
+        }
+        EXPECT_EQ(harness.Control("deng_speed_layout")->isEnabled(), effect == 3);
+        EXPECT_FALSE(harness.Control("deng_fx_layout")->isEnabled());
+        EXPECT_TRUE(harness.Control("deng_same_mode")->isVisible());
+        EXPECT_FALSE(harness.Control("lightcustom_layout")->isVisible());
+    }
+    // Past the last offered effect the keys go nowhere.
+    QTest::keyClick(combo, Qt::Key_Down);
+    EXPECT_EQ(combo->currentIndex(), 3);
+}
+
+}  // namespace
+}  // namespace ivra::panels
