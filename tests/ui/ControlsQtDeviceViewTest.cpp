@@ -64,7 +64,7 @@ protected:
     SkinTestWindow window;
     std::unique_ptr<QtDeviceView> view;
     sim::SimHidBackend backend;
-    KestrelKeyboardDevice device{DriverContext(backend)};
+    KestrelKeyboardDevice device{DriverContext(backend)};  // NOLINT(readability-identifier-naming)
 };
 
 TEST_F(QtDeviceViewTest, TheDeviceFindsItsKeyAndLightButtons) {

@@ -27,8 +27,8 @@ constexpr SameModeButton kOffer = SameModeButton::kOffered;
 // The rule of a keyboard effect (null capability: the keyboard has no such
 // effect).
 LightLayoutRule KeyboardRule(int effect) {
-    static const DeviceCapabilities keyboard = KeyboardCapabilities();
-    return LightLayoutRuleFor(keyboard.lights.Effect(effect));
+    static const DeviceCapabilities kKeyboard = KeyboardCapabilities();
+    return LightLayoutRuleFor(kKeyboard.lights.Effect(effect));
 }
 
 std::string Pattern(const LightLayoutRule& rule) {

@@ -109,7 +109,7 @@ protected:
     fs::path Temp(const char* name) const { return fs::path(temp.path().toStdString()) / name; }
 
     QTemporaryDir temp;
-    PanelHarness harness{Folder(), "keyboard"};
+    PanelHarness harness{Folder(), "keyboard"};  // NOLINT(readability-identifier-naming)
 };
 
 TEST_F(ProfilePanelTest, AddCopyAndDeleteWithItsConfirmation) {

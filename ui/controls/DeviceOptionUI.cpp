@@ -30,26 +30,26 @@ DeviceIconNames NamesOf(const KindIcons& icons) {
             Text(icons.nameText)};
 }
 
-// The kind whose cable code is `kind` (a receiver's code is no kind of its
+// The kind whose cable code is `kindCode` (a receiver's code is no kind of its
 // own here: its entry shows as unknown).
-const KindTraits* CableKind(int kind) {
+const KindTraits* CableKind(int kindCode) {
     for (const KindTraits& traits : AllKinds()) {
-        if (traits.kindCode == kind) return &traits;
+        if (traits.kindCode == kindCode) return &traits;
     }
     return nullptr;
 }
 
 }  // namespace
 
-bool DeviceIconNamesFor(int kind, int variant, DeviceIconNames& names) {
+bool DeviceIconNamesFor(int kindCode, int variant, DeviceIconNames& names) {
     // Codes that only pick a selector picture: a headset announced by its
     // picture code, and the hub, which has no page.
-    if (kind == kind::kHeadsetIcon) kind = kind::kHeadset;
-    if (kind == kind::kHub) {
+    if (kindCode == kind::kHeadsetIcon) kindCode = kind::kHeadset;
+    if (kindCode == kind::kHub) {
         names = Plain("hub_device");
         return true;
     }
-    const KindTraits* traits = CableKind(kind);
+    const KindTraits* traits = CableKind(kindCode);
     if (traits == nullptr) {
         names = Plain("unknow_device");
         return true;
