@@ -38,7 +38,7 @@ void Run(uint32_t latencyMs) {
     backend.SetInstantTimeouts(true);
     auto keyboard = std::make_shared<sim::SimKeyboard>();
     backend.Plug(keyboard);
-    KestrelKeyboardDevice device(backend);
+    KestrelKeyboardDevice device{DriverContext(backend)};
     device.SetLedCount(126);
     device.CommandTransport().Open(backend.CollectionPath(sim::kKeyboardCommandInterface, 4),
                                    TransportParams{false, 56});

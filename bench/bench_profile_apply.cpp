@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "drivers/keyboard/KestrelKeyboardDevice.h"
-#include "models/keys/MacroList.h"
+#include "models/profile/MacroList.h"
 #include "models/profile/DataLocations.h"
 #include "models/profile/ProfileStore.h"
 #include "SimHidBackend.h"
@@ -57,7 +57,7 @@ int main() {
         macros.SaveEvents(static_cast<size_t>(m), std::vector<MacroEvent>(kEventsPerMacro, event));
     }
 
-    KestrelKeyboardDevice device(backend);
+    KestrelKeyboardDevice device{DriverContext(backend)};
     DeviceDescription description;
     description.kindName = "keyboard";
     device.SetDescription(description);
@@ -78,8 +78,9 @@ int main() {
     for (int round = 0; round < kRounds; ++round) {
         const uint64_t before = keyboard->Firmware().Counters().framesReceived;
         const auto start = std::chrono::steady_clock::now();
-        const bool ok =
-            device.WriteSettings(0, 0, 1, 0, 0) == 1 && device.WriteMacros() == 0 && device.WriteKeyAssignments(0);
+        const ApplyResult applied =
+            device.Apply({{ApplyStep::kWriteSettings, ApplyStep::kWriteMacros, ApplyStep::kWriteKeys}});
+        const bool ok = applied.AllWritten();
         totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         frames += keyboard->Firmware().Counters().framesReceived - before;
         if (!ok) {

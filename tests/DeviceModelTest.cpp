@@ -46,7 +46,10 @@ public:
     using KestrelKeyboardDevice::KestrelKeyboardDevice;
     ~CountingKeyboard() override { Shutdown(); }
     void SyncOnConnect() override { ++syncs; }
-    void ReadBackSettings() override { ++readBacks; }
+    ReadBackResult ReadBackSettings() override {
+        ++readBacks;
+        return {};
+    }
     std::atomic<int> syncs{0};
     std::atomic<int> readBacks{0};
 };
@@ -92,8 +95,8 @@ class DeviceModelTest : public ::testing::Test {
 protected:
     explicit DeviceModelTest(DeviceCatalogue rows = KeyboardCatalogue())
         : catalogue_(std::move(rows)), model_(backend_, catalogue_, loop_, loop_, clock_,
-                                              [](const DeviceOptionRow&, IHidBackend& backend, IClock& clock) {
-                                                  return std::make_unique<CountingKeyboard>(backend, clock);
+                                              [](const DeviceOptionRow&, const DriverContext& context) {
+                                                  return MakeDevice<CountingKeyboard>(context);
                                               }) {
         backend_.SetInstantTimeouts(true);
         model_.SetObserver(&recorder_);

@@ -18,7 +18,9 @@
 #include "TemporaryFolder.h"
 #include "base/UiLoop.h"
 #include "models/profile/ProfileStore.h"
+#include "drivers/HeadlessDeviceView.h"
 #include "services/DeviceService.h"
+#include "services/SelectorEntry.h"
 
 namespace ivra {
 namespace {
@@ -33,16 +35,12 @@ protected:
         service_.SetDataRoots(dataRoot_.Path(), IVRA_SOURCE_DIR);
     }
 
-    DeviceModel& Build() {
-        DeviceModel* model = service_.BuildDevices(loop_, loop_, nullptr, {}, clock_);
-        EXPECT_NE(model, nullptr);
-        return *model;
-    }
+    void Build() { EXPECT_TRUE(service_.BuildDevices(loop_, loop_, nullptr, {}, clock_)); }
     void Pass() {
-        ASSERT_EQ(service_.Devices()->Scanner().RunPass(), ScanPassResult::Done);
+        ASSERT_EQ(service_.ScanOnce(), ScanPassResult::Done);
         loop_.Pump();
     }
-    KestrelUSBDevice& Keyboard() { return *service_.Devices()->Pages().at(0).device; }
+    KestrelUSBDevice& Keyboard() { return *service_.Pages().at(0).device; }
     CommandPath PathNow() { return DeviceService::CommandPathOf(Keyboard()); }
 
     sim::ManualClock clock_;
@@ -102,10 +100,62 @@ TEST_F(DeviceServiceTest, ReadsTheInformationBlockOnEitherPath) {
     }
 }
 
+// The window's light-control switch goes through the driver's own
+// operation, as a command-line stream does: the keyboard receives the same
+// frames either way, and the program's light thread follows both.
+TEST_F(DeviceServiceTest, LightControlFromTheWindowIsTheDriversOwnOperation) {
+    Build();
+    backend_.Plug(keyboard_);
+    Pass();
+    clock_.Advance(entry_delay::kConnectMs);
+    loop_.Pump();
+    const auto frames = [this] {
+        std::vector<std::vector<uint8_t>> sent;
+        for (const auto& frame : keyboard_->Firmware().ReceivedFrames()) sent.emplace_back(frame.begin(), frame.end());
+        keyboard_->Firmware().ClearLog();
+        return sent;
+    };
+    frames();
+    service_.ApplyLightControl(false);
+    service_.ApplyLightControl(true);
+    const auto fromTheWindow = frames();
+    Keyboard().SetLightControl(false);
+    Keyboard().SetLightControl(true);
+    const auto fromTheDriver = frames();
+    EXPECT_FALSE(fromTheWindow.empty()) << "light control on tells the keyboard";
+    EXPECT_EQ(fromTheWindow, fromTheDriver);
+    EXPECT_TRUE(Keyboard().LightControlEnabled());
+}
+
+// The power record is read while the command channel is open, marked with
+// the path it came by, decoded and shown on the device's page.
+TEST_F(DeviceServiceTest, ThePowerRecordReachesThePageMarkedWithItsPath) {
+    Build();
+    keyboard_->Firmware().ModifyMemory([](sim::SimFirmwareMemory& m) { m.power = {80, 1, 0, 0, 0, 2}; });
+    KestrelUSBDevice& device = Keyboard();
+    auto* view = dynamic_cast<HeadlessDeviceView*>(device.View());
+    ASSERT_NE(view, nullptr);
+    device.RefreshPowerStatus();  // closed: nothing is read
+    EXPECT_FALSE(view->LastPowerStatus().has_value());
+
+    backend_.Plug(receiver_);
+    Pass();
+    ASSERT_EQ(PathNow(), CommandPath::kReceiver);
+    device.RefreshPowerStatus();
+    ASSERT_TRUE(view->LastPowerStatus().has_value());
+    const PowerStatus status = *view->LastPowerStatus();
+    EXPECT_TRUE(status.known);
+    EXPECT_EQ(status.batteryPercent, 80);
+    EXPECT_EQ(status.charge, ChargeState::kCharging);
+    EXPECT_EQ(status.phone, PhoneOnPad::kSamsung);
+    EXPECT_TRUE(status.throughReceiver);
+    EXPECT_EQ(status.record, (std::array<uint8_t, 6>{80, 1, 0, 1, 0, 2})) << "byte 3 says the receiver";
+}
+
 TEST_F(DeviceServiceTest, FailedReadsSayWhatFailed) {
     DeviceService withoutBackend(catalogue_, nullptr);
     EXPECT_EQ(withoutBackend.ReadInformationBlock("/dev/hidraw0", kind::kKeyboard).status, InfoBlockStatus::kNoBackend);
-    EXPECT_EQ(withoutBackend.BuildDevices(loop_, loop_, nullptr), nullptr);
+    EXPECT_FALSE(withoutBackend.BuildDevices(loop_, loop_, nullptr));
 
     const InfoBlockReading missing = service_.ReadInformationBlock("sim:nothing-here", kind::kKeyboard);
     EXPECT_EQ(missing.status, InfoBlockStatus::kOpenFailed);
@@ -135,7 +185,7 @@ TEST_F(DeviceServiceTest, CurrentProfileIsTheOneSelectedInTheKindsStore) {
     ASSERT_TRUE(first.Ready()) << first.reason;
     EXPECT_EQ(first.setup.dataFolder, dataRoot_.Path() / "keyboard");
     EXPECT_EQ(first.setup.defaultDataFile, std::filesystem::path(IVRA_SOURCE_DIR) / "DefaultData" / "keyboard.Json");
-    EXPECT_EQ(first.setup.deviceKind, kind::kKeyboard);
+    EXPECT_FALSE(first.setup.keepEqualiserPresets);
 
     ProfileStore store(first.setup);
     ASSERT_TRUE(store.LoadProfileList());
@@ -154,7 +204,7 @@ TEST_F(DeviceServiceTest, ADataRootThatIsAFileRefusesTheProfiles) {
     const std::filesystem::path file = dataRoot_.Path() / "not-a-folder";
     std::ofstream(file) << "x";
     service_.SetDataRoots(file, IVRA_SOURCE_DIR);
-    const ProfileResult prepared = service_.PrepareProfiles("keyboard", kind::kKeyboard);
+    const ProfileResult prepared = service_.PrepareProfiles("keyboard");
     EXPECT_EQ(prepared.status, ProfileStatus::kFolderFailed);
     EXPECT_FALSE(prepared.reason.empty());
 }

@@ -10,6 +10,7 @@
 
 #include "drivers/HeadlessDeviceView.h"
 #include "drivers/KestrelUSBDevice.h"
+#include "services/KindRegistry.h"
 #include "base/UiLoop.h"
 #include "base/WorkerThread.h"
 #include "models/lighting/LightTables.h"
@@ -32,13 +33,13 @@ DeviceDescription PageDescription(std::string pageXml, int32_t keys) {
 class DeviceTest : public ::testing::Test {
 protected:
     sim::SimHidBackend backend_;
-    KestrelUSBDevice device_{backend_};
+    KestrelUSBDevice device_{DriverContext(backend_)};
 };
 
 TEST(DeviceEffectStepTest, SharedStepsPaintEveryLedFromTheLightRecord) {
     sim::SimHidBackend backend;
     sim::ManualClock clock(1000);
-    KestrelUSBDevice device(backend, clock);
+    KestrelUSBDevice device{DriverContext(backend, clock)};
     device.SetLedCount(3);
     LightState& lights = device.Lights();
     lights.SetRecord({0, 2, 4, 1, 0, 10, 20, 30});
@@ -121,7 +122,7 @@ TEST_F(DeviceTest, AttachingAPageLightsItsLightPositionsWhite) {
     // A page without light positions shows nothing; without a page file the
     // device has no keys and no LEDs.
     HeadlessDeviceView bare;
-    KestrelUSBDevice other(backend_);
+    KestrelUSBDevice other{DriverContext(backend_)};
     other.SetView(&bare);
     other.SetDescription(PageDescription("keyboard.xml", 0));
     other.SetLedCount(2);
@@ -162,7 +163,10 @@ TEST_F(DeviceTest, ShowingAFunctionTellsThePageWhetherTheSystemSettingsHaveTheir
     for (const auto& [deviceKind, function, systemOwnPage] : cases) {
         SCOPED_TRACE(::testing::Message() << deviceKind << "/" << static_cast<int>(function));
         auto view = HeadlessDeviceView::WithPositions(0, 0);
-        KestrelUSBDevice device(backend_);
+        const KindTraits* traits = FindKindByCode(static_cast<uint16_t>(deviceKind));
+        ASSERT_NE(traits, nullptr);
+        DevicePtr built = traits->makeDriver(DriverContext(backend_));
+        KestrelUSBDevice& device = *built;
         device.SetView(view.get());
         DeviceSlot slot;
         slot.kind = deviceKind;

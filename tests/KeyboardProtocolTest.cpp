@@ -18,7 +18,7 @@
 #include "models/lighting/EffectTicks.h"
 #include "drivers/keyboard/KestrelKeyboardDevice.h"
 #include "drivers/keyboard/MacroImage.h"
-#include "models/keys/MacroList.h"
+#include "models/profile/MacroList.h"
 #include "models/lighting/LightRecordLayout.h"
 #include "base/DebugOutput.h"
 #include "models/profile/DataLocations.h"
@@ -64,7 +64,7 @@ protected:
         device.Binding().SetDataRoots(root.Path().string(), IVRA_SOURCE_DIR);
         std::string error;
         dataFolder = EnsureKindDataFolder(root.Path(), "keyboard", error);
-        ProfileStore store({dataFolder, DefaultDataFile(IVRA_SOURCE_DIR, "keyboard"), 1});
+        ProfileStore store({dataFolder, DefaultDataFile(IVRA_SOURCE_DIR, "keyboard")});
         ASSERT_TRUE(store.LoadProfileList());
         device.Binding().SetCurrentProfileId(store.CurrentProfileId());
         profileFile = store.CurrentProfileFile();
@@ -98,7 +98,7 @@ protected:
     sim::SimHidBackend backend;
     std::shared_ptr<sim::SimKeyboard> keyboard = std::make_shared<sim::SimKeyboard>();
     sim::ManualClock clock;
-    KestrelKeyboardDevice device{backend, clock};
+    KestrelKeyboardDevice device{DriverContext(backend, clock)};
     sim::TemporaryFolder root;
     std::filesystem::path dataFolder;
     std::filesystem::path profileFile;
@@ -260,7 +260,7 @@ TEST_F(KeyboardProtocolTest, SettingsRecordFollowsTheProfile) {
     Fault(0x06);
     EXPECT_FALSE(device.ChangeSetting(KeyboardSetting::kWinLock, 1));
     device.CommandTransport().Close();
-    EXPECT_EQ(device.WriteSettings(0, 0, 1, 0, 0), 1);
+    EXPECT_EQ(device.WriteSettingsRecord().outcome, PartOutcome::kAway);
 }
 
 TEST_F(KeyboardProtocolTest, ReadBackStoresTheActiveSlotIntoTheProfile) {
@@ -272,7 +272,7 @@ TEST_F(KeyboardProtocolTest, ReadBackStoresTheActiveSlotIntoTheProfile) {
                                        0, 0,          0, 0, 0, 3, 1, 1, 1, 0, 0, 0, 4};
         std::copy(record.begin(), record.end(), m.data.begin() + 50);
     });
-    EXPECT_EQ(device.ReadBackAndStore().outcome, SettingsReadBackResult::Outcome::kStored);
+    EXPECT_EQ(device.ReadBackSettings().outcome, ReadBackResult::Outcome::kStored);
     LightInfo light = device.CurrentLight();
     EXPECT_EQ(light[info::kSelectItem], 5);
     EXPECT_EQ(light[info::kLight], 1);
@@ -295,12 +295,12 @@ TEST_F(KeyboardProtocolTest, ReadBackStoresTheActiveSlotIntoTheProfile) {
     // A record that cannot be saved is reported so.
     const std::filesystem::path aside = dataFolder.string() + ".aside";
     std::filesystem::rename(dataFolder, aside);
-    EXPECT_EQ(device.ReadBackAndStore().outcome, SettingsReadBackResult::Outcome::kNotSaved);
+    EXPECT_EQ(device.ReadBackSettings().outcome, ReadBackResult::Outcome::kNotSaved);
     std::filesystem::rename(aside, dataFolder);
 
     // A failed read changes nothing, in memory or on disk, and says which
     // read failed: the active slot (the first read) or its record.
-    using Outcome = SettingsReadBackResult::Outcome;
+    using Outcome = ReadBackResult::Outcome;
     for (const auto& [occurrence, outcome] :
          {std::pair{1u, Outcome::kSlotUnreadable}, std::pair{2u, Outcome::kRecordUnreadable}}) {
         const std::string before = FileBytes(profileFile);
@@ -312,9 +312,9 @@ TEST_F(KeyboardProtocolTest, ReadBackStoresTheActiveSlotIntoTheProfile) {
         fault.kind = sim::SimFaultKind::Status;
         keyboard->Faults().Add(fault);
         keyboard->Firmware().ModifyMemory([](sim::SimFirmwareMemory& m) { m.data[51] = 1; });
-        const SettingsReadBackResult failed = device.ReadBackAndStore();
+        const ReadBackResult failed = device.ReadBackSettings();
         EXPECT_EQ(failed.outcome, outcome) << occurrence;
-        EXPECT_EQ(failed.code, result::kStatusError) << occurrence;
+        EXPECT_EQ(failed.detail, DescribeResult(result::kStatusError)) << occurrence;
         EXPECT_EQ(device.CurrentLight(), light) << occurrence;
         EXPECT_EQ(FileBytes(profileFile), before) << occurrence;
     }
@@ -335,7 +335,7 @@ TEST_F(KeyboardProtocolTest, MacroImageAndItsSizeLimit) {
     ASSERT_TRUE(macros.SaveEvents(0, std::vector<MacroEvent>(20, event)));
     ASSERT_TRUE(macros.SaveEvents(1, std::vector<MacroEvent>(5, event)));
     keyboard->Firmware().ModifyMemory([](sim::SimFirmwareMemory& m) { m.infoBlock[6] = 1; });
-    EXPECT_EQ(device.WriteMacros(), 0);
+    EXPECT_EQ(device.WriteMacroImage().outcome, PartOutcome::kWritten);
     const std::vector<uint8_t> commands = Commands();
     EXPECT_EQ(commands.front(), 0x03);
     EXPECT_EQ(std::count(commands.begin(), commands.end(), 0x15), 3);  // 128 bytes in chunks of 56
@@ -347,18 +347,23 @@ TEST_F(KeyboardProtocolTest, MacroImageAndItsSizeLimit) {
 
     // One more event is 4 bytes too many: one event, and nothing is sent.
     ASSERT_TRUE(macros.SaveEvents(1, std::vector<MacroEvent>(6, event)));
-    EXPECT_EQ(device.WriteMacros(), 1);
+    const PartResult tooMany = device.WriteMacroImage();
+    EXPECT_EQ(tooMany.outcome, PartOutcome::kRefused);
+    EXPECT_EQ(tooMany.excess, 1);
     EXPECT_EQ(Commands(), std::vector<uint8_t>{0x03});
     // A failed transfer is reported as the failure it is.
     keyboard->Firmware().ModifyMemory([](sim::SimFirmwareMemory& m) { m.infoBlock[6] = 4; });
     Fault(0x15);
-    EXPECT_EQ(device.WriteMacros(), kMacroWriteFailed);
+    EXPECT_EQ(device.WriteMacroImage().outcome, PartOutcome::kFailed);
     // Without the information block the macro memory's size is unknown:
     // that is said, not an overflow, and nothing is sent.
     keyboard->Faults().Clear();
     Fault(0x03);
     Commands();
-    EXPECT_EQ(device.WriteMacros(), kMacroInfoBlockUnreadable);
+    const PartResult unknownSize = device.WriteMacroImage();
+    EXPECT_EQ(unknownSize.outcome, PartOutcome::kFailed);
+    EXPECT_NE(unknownSize.reason.find("information block"), std::string::npos) << unknownSize.reason;
+    EXPECT_EQ(unknownSize.excess, 0);
     EXPECT_EQ(Commands(), std::vector<uint8_t>{0x03});
 }
 
@@ -370,7 +375,7 @@ TEST_F(KeyboardProtocolTest, AnUnreadableMacroFileSendsNothing) {
     ASSERT_TRUE(macros.Add());
     std::ofstream(macros.MacroFile(1), std::ios::trunc) << "";  // an empty file, as a full disk leaves one
     Commands();
-    EXPECT_EQ(device.WriteMacros(), -1);
+    EXPECT_EQ(device.WriteMacroImage().outcome, PartOutcome::kFailed);
     EXPECT_EQ(Commands(), std::vector<uint8_t>{0x03});  // the information block only
 }
 
@@ -624,7 +629,7 @@ public:
     bool IsLightPositionShown(size_t /*position*/) override { return false; }
     void ShowLight(size_t, bool, light::Rgb, uint8_t) override {}
     void ShowFunction(DeviceFunction /*function*/, bool /*systemOwnPage*/) override {}
-    void ShowPowerStatus(const std::array<uint8_t, 6>& /*record*/) override {}
+    void ShowPowerStatus(const PowerStatus& /*status*/) override {}
     bool IsPageShowing() override { return seen.load(); }
     std::atomic<bool> seen{false};
 };
@@ -641,7 +646,7 @@ TEST_F(KeyboardProtocolTest, NothingIsComputedForAPageNobodySeesUnlessItIsStream
     ASSERT_TRUE(Eventually(resting)) << "an animation nobody sees waits";
     const uint64_t passes = status().passes;
     unseen.seen = true;
-    device.OnPageShown();
+    device.PageShown();
     ASSERT_TRUE(Eventually([&] { return status().passes > passes && status().wait.deadlineMs.has_value(); }));
     // Streamed to the keyboard, the effect runs whether the page is seen or not.
     unseen.seen = false;
@@ -744,7 +749,7 @@ TEST_F(KeyboardProtocolTest, EffectThreadRunsFromSyncUntilTheDeviceGoes) {
         lines.emplace_back(line);
     });
     {
-        KestrelKeyboardDevice other(backend, clock);
+        KestrelKeyboardDevice other{DriverContext(backend, clock)};
         other.SetDescription(KeyboardDescription());
         other.SetLedCount(static_cast<int>(kKeyboardPositions));
         ASSERT_TRUE(other.CommandTransport().Open(commandPath, TransportParams{}));

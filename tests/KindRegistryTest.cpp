@@ -93,8 +93,8 @@ TEST(KindRegistryTest, NamesTextListsEveryKindInOrder) {
 }
 
 // Every name is a data folder name, no two kinds share a name, every kind
-// builds a driver, and a kind marked complete has its default data, its page
-// file and a simulated device.
+// builds a driver, and a complete kind (its driver has what its devices
+// need) has its default data, its page file and a simulated device.
 TEST(KindRegistryTest, EveryKindHasWhatItClaims) {
     const std::filesystem::path source = IVRA_SOURCE_DIR;
     std::set<std::string> seen;
@@ -106,7 +106,7 @@ TEST(KindRegistryTest, EveryKindHasWhatItClaims) {
             EXPECT_TRUE(seen.insert(std::string(traits.alias)).second) << traits.alias;
         }
         ASSERT_NE(traits.makeDriver, nullptr) << name;
-        if (!traits.complete) continue;
+        if (!IsComplete(traits)) continue;
         EXPECT_TRUE(std::filesystem::is_regular_file(source / "DefaultData" / (name + ".Json"))) << name;
         EXPECT_TRUE(
             std::filesystem::is_regular_file(source / "skin" / "XML" / "DeviceXml" / std::string(traits.pageFile)))
@@ -118,6 +118,28 @@ TEST(KindRegistryTest, EveryKindHasWhatItClaims) {
         std::vector<std::shared_ptr<sim::SimDevice>> devices;
         EXPECT_TRUE(sim::BuildSimulatedDevices(name, devices, error)) << name << ": " << error;
     }
+}
+
+// Which kinds are complete is read from what their drivers publish; the
+// kinds still to be built lack what their devices need.
+TEST(KindRegistryTest, CompleteMeansTheDriverHasWhatTheKindNeeds) {
+    const std::pair<const char*, bool> expected[] = {
+        {"keyboard", true}, {"keyboard_7210", true}, {"mouse", false}, {"MousePad", false}, {"HD", false},
+    };
+    for (const auto& [name, complete] : expected) {
+        const KindTraits* traits = FindKindByName(name);
+        ASSERT_NE(traits, nullptr) << name;
+        EXPECT_EQ(IsComplete(*traits), complete) << name;
+    }
+    // Needs are checked one by one: a description lacking any of them is not
+    // enough.
+    DeviceCapabilities lit;
+    lit.lights.effects.push_back({});
+    EXPECT_TRUE(MeetsNeeds(lit, {.lights = true}));
+    EXPECT_FALSE(MeetsNeeds(lit, {.lights = true, .power = true}));
+    lit.power.charger = true;
+    EXPECT_TRUE(MeetsNeeds(lit, {.lights = true, .power = true}));
+    EXPECT_FALSE(MeetsNeeds(lit, {.audio = true}));
 }
 
 }  // namespace

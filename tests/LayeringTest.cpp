@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <regex>
 #include <set>
@@ -27,16 +28,53 @@ std::string LayerOf(const fs::path& relative) {
     for (const auto& part : relative) parts.push_back(part.string());
     if (parts.size() < 2) return "";
     if (parts[0] == "core") {
-        if (parts[1] == "models") return "models";
-        if (parts[1] == "drivers") return parts.size() == 3 ? "drivers" : "drivers/" + parts[2];
+        // The models' own floors: lighting, then keys, then the kind folder's
+        // stored lists and profiles.
+        if (parts[1] == "models") return parts.size() == 3 ? "models" : "models/" + parts[2];
+        // The driver base with its parts' interfaces; every other folder
+        // under drivers/ is a kind.
+        if (parts[1] == "drivers") {
+            return parts.size() == 3 || parts[2] == "parts" ? "drivers" : "drivers/" + parts[2];
+        }
         return parts[1];
     }
     if (parts[0] == "apps") return "apps";
+    // The user interface's own floors, from the layer over Qt up to the shell.
+    if (parts[0] == "ui" && parts.size() > 2) return "ui/" + parts[1];
     return parts[0];
 }
 
 bool IsKind(const std::string& layer) {
     return layer.rfind("drivers/", 0) == 0;
+}
+
+// The layer a floor of the models or the user interface belongs to.
+std::string Top(const std::string& layer) {
+    for (const char* top : {"models/", "ui/"}) {
+        if (layer.rfind(top, 0) == 0) return layer.substr(0, std::string(top).size() - 1);
+    }
+    return layer;
+}
+
+// What each floor of the models and the user interface may include besides
+// itself, inside its layer.
+bool FloorAllowed(const std::string& from, const std::string& to) {
+    static const std::map<std::string, std::set<std::string>> kFloorsBelow = {
+        {"models/lighting", {}},
+        {"models/keys", {"models/lighting"}},
+        {"models/profile", {"models/lighting", "models/keys"}},
+        {"ui/dui", {}},
+        {"ui/dbus", {}},
+        {"ui/input", {}},
+        {"ui/controls", {"ui/dui"}},
+        {"ui/device", {"ui/dui", "ui/controls"}},
+        {"ui/profile", {"ui/dui", "ui/controls"}},
+        {"ui/panels", {"ui/dui", "ui/controls", "ui/device", "ui/profile", "ui/input"}},
+        {"ui/shell",
+         {"ui/dui", "ui/dbus", "ui/input", "ui/controls", "ui/device", "ui/profile", "ui/panels"}},
+    };
+    const auto row = kFloorsBelow.find(from);
+    return row != kFloorsBelow.end() && row->second.count(to) > 0;
 }
 
 // What each layer may include besides itself.
@@ -46,21 +84,25 @@ bool Allowed(const std::string& from, const std::string& to) {
         {"hid", {"base"}},
         {"transport", {"base", "hid"}},
         {"discovery", {"base", "hid", "transport"}},
+        {"audio", {"base"}},
         {"models", {"base"}},
-        {"drivers", {"base", "hid", "transport", "discovery", "models"}},
-        {"services", {"base", "hid", "transport", "discovery", "models", "drivers"}},
+        {"drivers", {"base", "hid", "transport", "discovery", "models", "audio"}},
+        {"services", {"base", "hid", "transport", "discovery", "models", "audio", "drivers"}},
         {"platform", {"base", "hid", "transport", "discovery", "models"}},
         {"sim", {"base", "hid", "transport", "discovery", "models", "services"}},
         {"testing", {"base", "hid", "transport", "discovery", "models", "sim"}},
-        {"ui", {"base", "hid", "transport", "discovery", "models", "drivers", "services", "platform"}},
+        {"ui", {"base", "hid", "transport", "discovery", "models", "audio", "drivers", "services", "platform"}},
     };
-    if (from == to || from == "apps" || from == "tests" || from == "bench" || from == "fuzz") return true;
+    if (from == to || from == "tests" || from == "bench" || from == "fuzz") return true;
     // A kind uses the driver base and the layers below it, never another kind.
-    if (IsKind(from)) return to == "drivers" || kBelow.at("drivers").count(to) > 0;
-    // Services and the user interface may name every kind (the registration).
-    if (IsKind(to)) return from == "services" || from == "ui";
-    const auto row = kBelow.find(from);
-    return row != kBelow.end() && row->second.count(to) > 0;
+    if (IsKind(from)) return to == "drivers" || kBelow.at("drivers").count(Top(to)) > 0;
+    // Only the services name a kind (its registration): the front ends reach
+    // a device through its parts and capabilities.
+    if (IsKind(to)) return from == "services";
+    if (from == "apps") return true;
+    if (Top(from) == Top(to)) return FloorAllowed(from, to);
+    const auto row = kBelow.find(Top(from));
+    return row != kBelow.end() && row->second.count(Top(to)) > 0;
 }
 
 // Where the build finds a quoted include of `file`: beside it, then in the
@@ -130,6 +172,63 @@ TEST(Layering, TheCoreNamesNoSkinControl) {
     std::string report;
     for (const auto& line : found) report += "  " + line + "\n";
     EXPECT_TRUE(found.empty()) << "core lines that name a skin control:\n" << report;
+}
+
+// Reads every source file under `tops` and reports the lines that match
+// `pattern`, except in files whose relative path starts with one of
+// `allowed`.
+std::vector<std::string> LinesMatching(const std::regex& pattern, std::initializer_list<const char*> tops,
+                                       std::initializer_list<const char*> allowed, size_t& files) {
+    std::vector<std::string> found;
+    for (const char* top : tops) {
+        for (const auto& entry : fs::recursive_directory_iterator(kSourceDir / top)) {
+            const auto ext = entry.path().extension();
+            if (ext != ".h" && ext != ".cpp") continue;
+            const std::string relative = fs::relative(entry.path(), kSourceDir).string();
+            bool skip = false;
+            for (const char* prefix : allowed) skip = skip || relative.rfind(prefix, 0) == 0;
+            if (skip) continue;
+            ++files;
+            std::ifstream in(entry.path());
+            std::string line;
+            for (int number = 1; std::getline(in, line); ++number) {
+                if (std::regex_search(line, pattern)) found.push_back(relative + ":" + std::to_string(number) + ": " + line);
+            }
+        }
+    }
+    return found;
+}
+
+std::string Report(const std::vector<std::string>& lines) {
+    std::string report;
+    for (const auto& line : lines) report += "  " + line + "\n";
+    return report;
+}
+
+// The front ends reach a device through its parts, never by casting the
+// device to its kind's class.
+TEST(Layering, NoFrontEndCastsToAKind) {
+    const std::regex cast(R"re((dynamic|static)_cast<\s*(const\s+)?Kestrel(?!USBDevice)\w*Device\b)re");
+    size_t files = 0;
+    const std::vector<std::string> found = LinesMatching(cast, {"ui", "apps"}, {}, files);
+    EXPECT_GT(files, 50u);
+    EXPECT_TRUE(found.empty()) << "casts to a kind in a front end:\n" << Report(found);
+}
+
+// Kind codes are named by the kind codes' own header, the kinds' folders,
+// their registration, the catalogue's reader and table, and the simulator;
+// everyone else asks the registry or the device's capabilities.
+TEST(Layering, OnlyTheKindTableNamesKindCodes) {
+    const std::regex code(R"re(\bkind::k[A-Z]\w*)re");
+    size_t files = 0;
+    const std::vector<std::string> found =
+        LinesMatching(code, {"core", "ui", "apps", "platform"},
+                      {"core/base/KindCodes.h", "core/drivers/keyboard/", "core/drivers/mouse/", "core/drivers/pad/",
+                       "core/drivers/headset/", "core/services/KindRegistry.", "core/discovery/CatalogueFile.",
+                       "core/discovery/DeviceCatalogue.", "core/discovery/DeviceSlot."},
+                      files);
+    EXPECT_GT(files, 100u);
+    EXPECT_TRUE(found.empty()) << "kind codes outside the kind table:\n" << Report(found);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ public:
     bool IsLightPositionShown(size_t /*position*/) override { return true; }
     void ShowLight(size_t, bool, light::Rgb, uint8_t) override {}
     void ShowFunction(DeviceFunction /*function*/, bool /*systemOwnPage*/) override {}
-    void ShowPowerStatus(const std::array<uint8_t, 6>& /*record*/) override {}
+    void ShowPowerStatus(const PowerStatus& /*status*/) override {}
     bool IsPageShowing() override { return showing; }
     void SetOnPageShown(std::function<void()> shown) override { onShown = std::move(shown); }
 
@@ -63,7 +63,7 @@ protected:
     sim::ManualClock clock;
     UiLoop loop{clock};
     sim::SimHidBackend backend;
-    PaintCountingDevice device{backend, clock};
+    PaintCountingDevice device{DriverContext(backend, clock)};
     ShowingView view;
     NoHost host;
     std::unique_ptr<SelectorEntry> entry;

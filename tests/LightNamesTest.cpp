@@ -12,6 +12,8 @@
 #include "discovery/DeviceSlot.h"
 #include "models/lighting/LightNames.h"
 #include "models/lighting/SameMode.h"
+#include "services/KindRegistry.h"
+#include "SimHidBackend.h"
 #include "TemporaryFolder.h"
 
 namespace ivra::light {
@@ -153,6 +155,12 @@ TEST(SameModeTest, EachKindMapsTheCommonEffectsBothWays) {
         int kind;
         std::vector<std::optional<unsigned>> indices;  // by common effect 0..4
     };
+    sim::SimHidBackend backend;
+    // Each kind's column, as its driver publishes it.
+    const auto columnOf = [&backend](int code) {
+        const KindTraits* traits = FindKindByCode(static_cast<uint16_t>(code));
+        return traits->makeDriver(DriverContext(backend))->Capabilities().lights.commonEffects;
+    };
     const Column columns[] = {
         {kind::kKeyboard, {3u, 1u, std::nullopt, std::nullopt, 20u}},
         {kind::kMouse, {2u, 3u, 4u, 1u, 8u}},
@@ -161,22 +169,22 @@ TEST(SameModeTest, EachKindMapsTheCommonEffectsBothWays) {
     };
     for (const Column& column : columns) {
         for (int c = 0; c < 5; ++c) {
-            const auto index = KindEffectFor(column.kind, c);
+            const auto index = KindEffectFor(columnOf(column.kind), c);
             EXPECT_EQ(index, column.indices[static_cast<size_t>(c)]) << column.kind << ' ' << c;
             if (index) {
-                EXPECT_EQ(CommonEffectFor(column.kind, *index), c) << column.kind << ' ' << c;
+                EXPECT_EQ(CommonEffectFor(columnOf(column.kind), *index), c) << column.kind << ' ' << c;
             }
         }
-        EXPECT_EQ(KindEffectFor(column.kind, 5), std::nullopt);
-        EXPECT_EQ(KindEffectFor(column.kind, -1), std::nullopt);
+        EXPECT_EQ(KindEffectFor(columnOf(column.kind), 5), std::nullopt);
+        EXPECT_EQ(KindEffectFor(columnOf(column.kind), -1), std::nullopt);
     }
-    // Effects outside the table, and kinds outside it (devices bound through
-    // a receiver), have no common effect.
-    EXPECT_EQ(CommonEffectFor(kind::kKeyboard, 5), std::nullopt);
-    EXPECT_EQ(CommonEffectFor(kind::kKeyboard, 2), std::nullopt);
-    EXPECT_EQ(CommonEffectFor(kind::kMouse, 0), std::nullopt);
-    EXPECT_EQ(CommonEffectFor(kind::kKeyboardReceiver, 3), std::nullopt);
-    EXPECT_EQ(KindEffectFor(kind::kMouseReceiver, 0), std::nullopt);
+    // Effects outside the table have no common effect; nor has a device
+    // that names none.
+    EXPECT_EQ(CommonEffectFor(columnOf(kind::kKeyboard), 5), std::nullopt);
+    EXPECT_EQ(CommonEffectFor(columnOf(kind::kKeyboard), 2), std::nullopt);
+    EXPECT_EQ(CommonEffectFor(columnOf(kind::kMouse), 0), std::nullopt);
+    EXPECT_EQ(CommonEffectFor(kNoCommonEffects, 3), std::nullopt);
+    EXPECT_EQ(KindEffectFor(kNoCommonEffects, 0), std::nullopt);
 }
 
 }  // namespace

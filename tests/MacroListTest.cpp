@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "ProfileTestFolder.h"
-#include "models/keys/MacroKeyFixUp.h"
-#include "models/keys/MacroList.h"
+#include "models/profile/MacroKeyFixUp.h"
+#include "models/profile/MacroList.h"
 #include "base/JsonHelpers.h"
 
 namespace ivra {

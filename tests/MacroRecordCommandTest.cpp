@@ -12,7 +12,7 @@
 #include "EvdevInputSource.h"
 #include "IvractlRunner.h"
 #include "ProfileTestFolder.h"
-#include "models/keys/MacroList.h"
+#include "models/profile/MacroList.h"
 
 namespace ivra {
 namespace {

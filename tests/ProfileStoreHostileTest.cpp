@@ -18,7 +18,7 @@ using Names = std::vector<std::string>;
 
 class ProfileStoreHostileTest : public ::testing::Test {
 protected:
-    ProfileStore MakeStore() const { return ProfileStore({folder.Data(), folder.Defaults(), 1}); }
+    ProfileStore MakeStore() const { return ProfileStore({folder.Data(), folder.Defaults()}); }
     std::filesystem::path ListFile() const { return folder.Data() / "ProfileList.ini"; }
     void WriteProfile(const std::string& id, const std::string& name) const {
         Json::Value value(Json::objectValue);

@@ -19,13 +19,15 @@ using Names = std::vector<std::string>;
 
 class ProfileStoreTest : public ::testing::Test {
 protected:
-    ProfileStore MakeStore(int kind = 1) const { return ProfileStore({folder.Data(), folder.Defaults(), kind}); }
+    ProfileStore MakeStore(bool keepEqualiser = false) const {
+        return ProfileStore({folder.Data(), folder.Defaults(), keepEqualiser});
+    }
     Json::Value List() const { return ReadJson(folder.Data() / "ProfileList.ini"); }
     Json::Value Profile(const std::string& id) const { return ReadJson(folder.Data() / (id + ".Json")); }
     Json::Value CurrentProfile(const ProfileStore& store) const { return ReadJson(store.CurrentProfileFile()); }
     // A store loaded with profiles of these names, the first selected.
-    ProfileStore StoreWith(const Names& names, int kind = 1) {
-        ProfileStore store = MakeStore(kind);
+    ProfileStore StoreWith(const Names& names, bool keepEqualiser = false) {
+        ProfileStore store = MakeStore(keepEqualiser);
         EXPECT_TRUE(store.LoadProfileList());
         for (size_t i = 1; i < names.size(); ++i) EXPECT_TRUE(store.AddProfile());
         for (size_t i = 0; i < names.size(); ++i) {
@@ -46,7 +48,7 @@ TEST_F(ProfileStoreTest, FirstStartMakesProfile1FromTheDefaults) {
     EXPECT_TRUE(std::filesystem::is_directory(folder.Root() / "fresh" / "root" / "mouse"));
     EXPECT_TRUE(EnsureKindDataFolder(folder.Root(), "../x", error).empty());
 
-    ProfileStore store({data, folder.Defaults(), 2});
+    ProfileStore store({data, folder.Defaults()});
     ASSERT_TRUE(store.LoadProfileList());
     const Json::Value list = ReadJson(data / "ProfileList.ini");
     ASSERT_EQ(list["profilelist"].size(), 1u);
@@ -102,7 +104,7 @@ TEST_F(ProfileStoreTest, DeleteMovesTheSelectionAndRemovesTheFile) {
     };
     for (const Case& c : cases) {
         ProfileTestFolder fresh;
-        ProfileStore store({fresh.Data(), folder.Defaults(), 1});
+        ProfileStore store({fresh.Data(), folder.Defaults()});
         ASSERT_TRUE(store.LoadProfileList());
         ASSERT_TRUE(store.AddProfile());
         ASSERT_TRUE(store.AddProfile());
@@ -216,7 +218,7 @@ TEST_F(ProfileStoreTest, RenameRules) {
 }
 
 TEST_F(ProfileStoreTest, ResetExportAndSelect) {
-    ProfileStore headset = StoreWith({"Mine", "Other"}, ProfileStore::kHeadsetKind);
+    ProfileStore headset = StoreWith({"Mine", "Other"}, /*keepEqualiser=*/true);
     Json::Value mine = CurrentProfile(headset);
     mine["Device"][0]["KeyList"][0]["Assignment"] = 1;
     mine["Device"][0]["CustomEQNameInfo"] = "my presets";

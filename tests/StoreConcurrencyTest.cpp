@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "ProfileTestFolder.h"
-#include "models/keys/MacroDeleteIntent.h"
-#include "models/keys/MacroList.h"
+#include "models/profile/MacroDeleteIntent.h"
+#include "models/profile/MacroList.h"
 #include "base/AtomicFile.h"
 #include "base/JsonHelpers.h"
 #include "models/profile/ProfileId.h"

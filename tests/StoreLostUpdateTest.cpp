@@ -16,7 +16,7 @@
 #include "ProfileTestFolder.h"
 #include "base/JsonHelpers.h"
 #include "drivers/keyboard/KeyboardProfile.h"
-#include "models/keys/MacroList.h"
+#include "models/profile/MacroList.h"
 #include "models/profile/ProfileStore.h"
 
 namespace ivra {
@@ -152,7 +152,7 @@ TEST_F(StoreLostUpdateTest, ARecordingAppendsToItsMacroWhateverHappensMeanwhile)
 TEST_F(StoreLostUpdateTest, TheWindowsSaveKeepsALightChangeIvractlMadeMeanwhile) {
     const std::string simulate = "--simulate keyboard ";
     ASSERT_EQ(Ivractl(simulate + "light show").status, 0);  // makes the first profile
-    ProfileStore store({folder_.Data(), IVRA_SOURCE_DIR "/DefaultData/keyboard.Json", 1});
+    ProfileStore store({folder_.Data(), IVRA_SOURCE_DIR "/DefaultData/keyboard.Json"});
     ASSERT_TRUE(store.LoadProfileList());
     const std::filesystem::path profileFile = store.CurrentProfileFile();
     KeyboardProfile window;
@@ -190,7 +190,7 @@ TEST_F(StoreLostUpdateTest, TheWindowsSaveKeepsALightChangeIvractlMadeMeanwhile)
 
 // At 49 profiles, two "profile add" at once make 50, never 51.
 TEST_F(StoreLostUpdateTest, TwoAddsAtTheLimitMakeOneProfile) {
-    ProfileStore store({folder_.Data(), IVRA_SOURCE_DIR "/DefaultData/keyboard.Json", 1});
+    ProfileStore store({folder_.Data(), IVRA_SOURCE_DIR "/DefaultData/keyboard.Json"});
     ASSERT_TRUE(store.LoadProfileList());
     while (store.Names().size() < ProfileStore::kMaxProfilesByAdd - 1) ASSERT_TRUE(store.AddProfile());
     std::vector<std::unique_ptr<BackgroundShell>> adds;

@@ -18,9 +18,9 @@
 
 #include "ProfileTestFolder.h"
 #include "StoreSafetyTest.h"
-#include "models/keys/MacroDeleteIntent.h"
-#include "models/keys/MacroKeyFixUp.h"
-#include "models/keys/MacroList.h"
+#include "models/profile/MacroDeleteIntent.h"
+#include "models/profile/MacroKeyFixUp.h"
+#include "models/profile/MacroList.h"
 #include "InotifyFolderWatch.h"
 #include "base/AtomicFile.h"
 #include "models/profile/FolderLock.h"

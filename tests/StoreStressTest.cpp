@@ -21,7 +21,7 @@
 #include "base/AtomicFile.h"
 #include "base/JsonHelpers.h"
 #include "drivers/keyboard/KeyboardProfile.h"
-#include "models/keys/MacroList.h"
+#include "models/profile/MacroList.h"
 #include "models/profile/ProfileStore.h"
 
 namespace ivra {

@@ -9,7 +9,7 @@
 #include "IvractlRunner.h"
 #include "TemporaryFolder.h"
 #include "base/JsonHelpers.h"
-#include "models/keys/MacroList.h"
+#include "models/profile/MacroList.h"
 #include "models/keys/ValueChecks.h"
 
 namespace ivra {

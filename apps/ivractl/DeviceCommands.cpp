@@ -5,9 +5,11 @@
 
 #include <json/json.h>
 
+#include "CapabilitiesJson.h"
 #include "CommandContext.h"
+#include "base/UiLoop.h"
 #include "discovery/UdevRule.h"
-#include "KeyboardCommands.h"
+#include "PartCommands.h"
 #include "OpenFailureText.h"
 #include "services/DeviceService.h"
 #include "VerbTable.h"
@@ -61,6 +63,7 @@ constexpr VerbTable kDeviceVerbs{
 struct ServedCollection {
     HidInterfaceEntry entry;
     int slotRow = -1;
+    int optionRow = -1;  // the page that serves it, -1 when none
     const DeviceSlot* slot = nullptr;
     std::string kindName;  // the option row's name, "" when no page serves it
 };
@@ -91,6 +94,7 @@ bool FindServed(CommandContext& context, std::vector<ServedCollection>& served, 
         item.slotRow = row;
         item.slot = &catalogue.Slots()[static_cast<size_t>(row)];
         const int option = catalogue.OptionRowForSlot(row);
+        item.optionRow = option;
         if (option >= 0) item.kindName = catalogue.Options()[static_cast<size_t>(option)].kindName;
         if (!context.Options().kind.empty() && item.kindName != context.Options().kind) continue;
         item.entry = std::move(entry);
@@ -150,6 +154,15 @@ void ExplainOpenFailure(CommandContext& context, const std::string& path, HidOpe
     context.Err() << "ivractl: " << OpenFailureText(path, error) << "\n";
 }
 
+// The capabilities of the device object that serves `optionRow`, as JSON
+// (null when no page serves it).
+Json::Value CapabilitiesOf(DeviceService& devices, int optionRow) {
+    for (const DeviceModel::Page& page : devices.Pages()) {
+        if (page.optionRow == optionRow) return CapabilitiesJson(page.device->Capabilities());
+    }
+    return Json::Value();
+}
+
 // Opens the collection the way discovery does for its kind, then reads the
 // information block in one session.
 int ReadInfo(CommandContext& context, DeviceService& devices, const ServedCollection& item, Json::Value& json) {
@@ -159,8 +172,8 @@ int ReadInfo(CommandContext& context, DeviceService& devices, const ServedCollec
         return kExitFailed;
     }
     if (reading.status != InfoBlockStatus::kRead) {
-        const int failed = reading.resultCode;
-        context.Err() << "ivractl: " << item.entry.path << ": " << DescribeResult(failed) << " (" << failed << ")\n";
+        context.Err() << "ivractl: " << item.entry.path << ": " << reading.detail << " (" << reading.resultCode
+                      << ")\n";
         return kExitFailed;
     }
     std::string hex;
@@ -177,6 +190,7 @@ int ReadInfo(CommandContext& context, DeviceService& devices, const ServedCollec
         device["path"] = item.entry.path;
         device["versionNumber"] = reading.versionNumber;
         device["infoBlock"] = hex;
+        device["capabilities"] = CapabilitiesOf(devices, item.optionRow);
         json.append(device);
     } else {
         context.Out() << "slot " << item.slotRow << "  " << item.entry.path << "\n"
@@ -190,7 +204,11 @@ int ShowInfo(CommandContext& context, const std::vector<std::string>& /*args*/) 
     std::vector<ServedCollection> served;
     size_t seen = 0;
     if (!FindServed(context, served, seen)) return kExitFailed;
+    // The device objects say what each device has; they are built (and
+    // never connected) for the JSON form only, on a loop that outlives them.
+    UiLoop loop;
     DeviceService devices(context.Catalogue(), context.Backend());
+    if (context.Options().json) devices.BuildDevices(loop, loop, nullptr);
     int status = kExitDone;
     int commandCollections = 0;
     Json::Value json(Json::arrayValue);

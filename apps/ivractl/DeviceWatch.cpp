@@ -152,9 +152,9 @@ int RunDeviceWatch(CommandContext& context, const std::vector<std::string>& args
     {
         UiLoop loop;
         DeviceService service(context.Catalogue(), backend);
-        DeviceModel& model = *service.BuildDevices(loop, loop, &printer);
+        service.BuildDevices(loop, loop, &printer);
         service.SetLightControlFlags(lights);
-        printer.Line("watching " + std::to_string(model.Pages().size()) + " device page(s); Ctrl+C to stop");
+        printer.Line("watching " + std::to_string(service.Pages().size()) + " device page(s); Ctrl+C to stop");
 
         std::jthread loopThread([&loop](std::stop_token stop) { loop.Run(stop); });
         std::unique_ptr<sim::SimScriptRunner> runner;
@@ -171,7 +171,7 @@ int RunDeviceWatch(CommandContext& context, const std::vector<std::string>& args
         service.StopDiscovery();
         loopThread.request_stop();
         loopThread.join();
-        model.SetObserver(nullptr);
+        service.SetObserver(nullptr);
     }
     printer.Line("stopped");
     return kExitDone;

@@ -14,11 +14,11 @@
 #include <json/value.h>
 
 #include "CommandContext.h"
-#include "KeyboardCommands.h"
+#include "PartCommands.h"
 #include "models/keys/Assignment.h"
 #include "models/keys/AssignmentName.h"
 #include "models/keys/EnglishKeyNames.h"
-#include "models/keys/MacroList.h"
+#include "models/profile/MacroList.h"
 #include "models/profile/DataLocations.h"
 #include "VerbTable.h"
 
@@ -26,15 +26,15 @@ namespace ivra::cli {
 namespace {
 
 int ConvertAssignment(CommandContext& context, const std::vector<std::string>& args);
-int RunKeyboardVerb(CommandContext& context, const std::vector<std::string>& args);
+int RunKeysPartVerb(CommandContext& context, const std::vector<std::string>& args);
 
 constexpr Verb kKeyVerbList[] = {
     {"name", "HEX", "the assignment's name in English (--json adds the language keys)", ConvertAssignment},
     {"decode", "INT", "the three bytes of an assignment integer from a profile file", ConvertAssignment},
     {"encode", "HEX", "the integer a profile file keeps for the three bytes", ConvertAssignment},
-    {"show", "", "", RunKeyboardVerb, {}, VerbListing::kUnlisted},
-    {"set", "POSITION HEX|NAME", "", RunKeyboardVerb, {}, VerbListing::kUnlisted},
-    {"default", "POSITION", "", RunKeyboardVerb, {}, VerbListing::kUnlisted},
+    {"show", "", "", RunKeysPartVerb, {}, VerbListing::kUnlisted},
+    {"set", "POSITION HEX|NAME", "", RunKeysPartVerb, {}, VerbListing::kUnlisted},
+    {"default", "POSITION", "", RunKeysPartVerb, {}, VerbListing::kUnlisted},
 };
 
 constexpr VerbTable kKeyVerbs{
@@ -152,8 +152,8 @@ std::optional<Assignment> ParseAssignmentHex(std::string_view text) {
 
 namespace {
 
-int RunKeyboardVerb(CommandContext& context, const std::vector<std::string>& args) {
-    return RunKeyboardKeyVerb(context, args, kKeyVerbs);
+int RunKeysPartVerb(CommandContext& context, const std::vector<std::string>& args) {
+    return RunDeviceKeyVerb(context, args, kKeyVerbs);
 }
 
 // key name HEX | decode INT | encode HEX

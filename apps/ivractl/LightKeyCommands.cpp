@@ -9,9 +9,8 @@
 #include <json/value.h>
 
 #include "CommandContext.h"
-#include "KeyboardCommands.h"
-#include "KeyboardSession.h"
-#include "drivers/keyboard/KestrelKeyboardDevice.h"
+#include "PartCommands.h"
+#include "DeviceSession.h"
 #include "models/lighting/LightSections.h"
 #include "models/lighting/LightTables.h"
 
@@ -35,7 +34,7 @@ std::string ColourText(light::Rgb colour) {
     return text;
 }
 
-// "3,17,40" as positions 0..125.
+// "3,17,40" as whole numbers (their range is the device's).
 std::optional<std::vector<int>> Positions(const std::string& text) {
     std::vector<int> positions;
     size_t start = 0;
@@ -43,11 +42,19 @@ std::optional<std::vector<int>> Positions(const std::string& text) {
         size_t comma = text.find(',', start);
         if (comma == std::string::npos) comma = text.size();
         const std::optional<long> number = ParseNumber(text.substr(start, comma - start));
-        if (!number || *number < 0 || *number >= static_cast<long>(kKeyboardPositions)) return std::nullopt;
+        if (!number || *number < 0 || *number > 0xFFFF) return std::nullopt;
         positions.push_back(static_cast<int>(*number));
         start = comma + 1;
     }
     return positions;
+}
+
+// The effect whose LEDs the user paints (the first, should there be more).
+int CustomEffect(const LightCapabilities& lights) {
+    for (const EffectCapability& effect : lights.effects) {
+        if (effect.perLedColours) return effect.index;
+    }
+    return 0;
 }
 
 Json::Value AudioJson(const light::AudioLightSettings& audio) {
@@ -100,6 +107,7 @@ bool ParseAudioOptions(const std::vector<std::string>& options, light::AudioLigh
 
 int RunLightPaint(CommandContext& context, const std::vector<std::string>& args) {
     std::optional<std::vector<int>> positions;
+    std::string keysText;
     std::optional<light::Rgb> colour;
     bool off = false;
     for (size_t i = 1; i < args.size(); ++i) {
@@ -108,6 +116,7 @@ int RunLightPaint(CommandContext& context, const std::vector<std::string>& args)
         } else if ((args[i] == "--keys" || args[i] == "--colour") && i + 1 < args.size()) {
             const std::string& value = args[++i];
             if (args[i - 1] == "--keys") {
+                keysText = value;
                 positions = Positions(value);
                 if (!positions) {
                     return UsageError(context, "light paint: \"" + value + "\" is not a list of positions 0..125",
@@ -124,28 +133,40 @@ int RunLightPaint(CommandContext& context, const std::vector<std::string>& args)
     }
     if (!positions || off == colour.has_value()) return UsageError(context, kPaintUsage, LightVerbs());
 
-    KeyboardSession session(context);
+    DeviceSession session(context, NeededPart::kLighting);
+    if (!Prepare(context, session)) return kExitFailed;
+    const int leds = session.Device().Capabilities().lights.ledCount;
+    for (int position : *positions) {
+        if (position >= leds) {
+            return UsageError(
+                context, "light paint: \"" + keysText + "\" is not a list of positions 0.." + std::to_string(leds - 1),
+                LightVerbs());
+        }
+    }
+    const int customEffect = CustomEffect(session.Device().Capabilities().lights);
     if (!Connect(context, session)) return kExitFailed;
-    KestrelKeyboardDevice& keyboard = session.Keyboard();
+    ILightingPart& lighting = *session.Device().Lighting();
     CustomPaintOutcome outcome = CustomPaintOutcome::kNotCustomEffect;
     int group = 0;
     session.OnOwner([&] {
-        outcome = keyboard.PaintCustomKeys(*positions, off ? std::nullopt : colour);
-        group = keyboard.CurrentLight()[light::info::kCustomGroup];
+        outcome = lighting.PaintLeds(*positions, off ? std::nullopt : colour);
+        group = lighting.Light().customGroup;
     });
     const std::string inGroup = " (custom group " + std::to_string(group) + ")";
     switch (outcome) {
         case CustomPaintOutcome::kPainted: break;
         case CustomPaintOutcome::kNotCustomEffect:
             return Failed(context, "light paint: the custom effect is not chosen (light set --effect " +
-                                       std::to_string(light::kCustomEffect) + " first); nothing was painted");
+                                       std::to_string(customEffect) + " first); nothing was painted");
         case CustomPaintOutcome::kNoSuchLight:
-            return Failed(context, "light paint: a position has no light on this keyboard; nothing was painted");
+            return Failed(context, "light paint: a position has no light on this " + session.DeviceName() +
+                                       "; nothing was painted");
         case CustomPaintOutcome::kNotStored:
             return Failed(context, "light paint: the keys could not be stored in the profile" + inGroup);
         case CustomPaintOutcome::kNotSaved: return Failed(context, "the profile could not be saved");
         case CustomPaintOutcome::kNotSent:
-            return Failed(context, "light paint: the keys were saved but not written to the keyboard" + inGroup);
+            return Failed(context,
+                          "light paint: the keys were saved but not written to the " + session.DeviceName() + inGroup);
     }
     context.Out() << "painted " << positions->size() << (positions->size() == 1 ? " key" : " keys") << " in group "
                   << group << "\n";
@@ -155,41 +176,52 @@ int RunLightPaint(CommandContext& context, const std::vector<std::string>& args)
 int RunLightGroup(CommandContext& context, const std::vector<std::string>& args) {
     const bool known = args.size() == 3 && (args[1] == "show" || args[1] == "save" || args[1] == "upload");
     const std::optional<long> group = known ? ParseNumber(args[2]) : std::nullopt;
-    if (!group || *group < 0 || *group >= static_cast<long>(light::kMaxCustomGroups)) {
-        return UsageError(context, "light group: needs show, save or upload with a group 0..127", LightVerbs());
-    }
+    const auto usage = [&context](int groups) {
+        return UsageError(context,
+                          "light group: needs show, save or upload with a group 0.." + std::to_string(groups - 1),
+                          LightVerbs());
+    };
+    if (!group || *group < 0) return usage(static_cast<int>(light::kMaxCustomGroups));
     const std::string& verb = args[1];
-    KeyboardSession session(context);
+    DeviceSession session(context, NeededPart::kLighting);
+    if (!Prepare(context, session)) return kExitFailed;
+    const int groups = session.Device().Capabilities().lights.customGroups;
+    if (groups <= 0)
+        return Failed(context, "light group: the " + session.DeviceName() + " keeps no custom colour groups");
+    if (*group >= groups) return usage(groups);
     if (!Connect(context, session)) return kExitFailed;
-    KestrelKeyboardDevice& keyboard = session.Keyboard();
+    ILightingPart& lighting = *session.Device().Lighting();
     const int number = static_cast<int>(*group);
     if (verb == "upload") {
         GroupUpload upload = GroupUpload::kFailed;
-        session.OnOwner([&] { upload = keyboard.UploadCustomGroup(number); });
+        session.OnOwner([&] { upload = lighting.UploadGroup(number); });
         switch (upload) {
             case GroupUpload::kSent: break;
             case GroupUpload::kNotOnCable:
-                return Failed(context, "the group was not written: groups go to the keyboard on the cable only");
+                return Failed(context, "the group was not written: groups go to the " + session.DeviceName() +
+                                           " on the cable only");
             case GroupUpload::kAway:
-                return Failed(context, "the group was not written: the keyboard is no longer connected");
+                return Failed(context,
+                              "the group was not written: the " + session.DeviceName() + " is no longer connected");
             case GroupUpload::kRefused:
-                return Failed(context, "group " + std::to_string(number) +
-                                           " was not written to the keyboard: the keyboard refused it (the group "
-                                           "is out of its range)");
-            case GroupUpload::kFailed: return Failed(context, "the group was not written to the keyboard");
+                return Failed(context, "group " + std::to_string(number) + " was not written to the " +
+                                           session.DeviceName() + ": the " + session.DeviceName() +
+                                           " refused it (the group is out of its range)");
+            case GroupUpload::kFailed:
+                return Failed(context, "the group was not written to the " + session.DeviceName());
         }
         context.Out() << "uploaded group " << number << "\n";
         return kExitDone;
     }
     if (verb == "save") {
         bool done = false;
-        session.OnOwner([&] { done = keyboard.SaveCustomGroupAs(number); });
+        session.OnOwner([&] { done = lighting.SaveGroupAs(number); });
         if (!done) return Failed(context, "the group could not be saved to the profile");
         context.Out() << "saved group " << number << "\n";
         return kExitDone;
     }
     std::vector<uint32_t> colours;
-    session.OnOwner([&] { colours = keyboard.CustomGroupColours(number); });
+    session.OnOwner([&] { colours = lighting.GroupColours(number); });
     Json::Value list(Json::arrayValue);
     for (size_t p = 0; p < colours.size(); ++p) {
         const std::string text = ColourText(light::LedColour(colours[p]));
@@ -219,17 +251,17 @@ int RunLightAudio(CommandContext& context, const std::vector<std::string>& args)
         if (!ParseAudioOptions({args.begin() + 2, args.end()}, probe, error))
             return UsageError(context, error, LightVerbs());
     }
-    KeyboardSession session(context);
+    DeviceSession session(context, NeededPart::kLighting);
     if (!Connect(context, session)) return kExitFailed;
-    KestrelKeyboardDevice& keyboard = session.Keyboard();
+    ILightingPart& lighting = *session.Device().Lighting();
     light::AudioLightSettings audio;
     bool saved = true;
     session.OnOwner([&] {
-        audio = keyboard.AudioLight();
+        audio = lighting.AudioLight();
         if (set) {
             ParseAudioOptions({args.begin() + 2, args.end()}, audio, error);
-            saved = keyboard.ChangeAudioLight(audio);
-            audio = keyboard.AudioLight();
+            saved = lighting.ChangeAudioLight(audio).saved;
+            audio = lighting.AudioLight();
         }
     });
     Print(context, AudioJson(audio));

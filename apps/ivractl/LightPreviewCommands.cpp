@@ -1,6 +1,6 @@
-// ivractl light preview and light stream: the keyboard's effect as the
-// effect engine computes it, printed frame by frame or streamed to the
-// keyboard with the figures of the stream.
+// ivractl light preview and light stream: the device's effect as its
+// lighting part computes it, printed frame by frame or streamed to the
+// device with the figures of the stream.
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -8,10 +8,9 @@
 #include <vector>
 
 #include "CommandContext.h"
-#include "KeyboardCommands.h"
-#include "KeyboardSession.h"
+#include "DeviceSession.h"
+#include "PartCommands.h"
 #include "StopSignals.h"
-#include "models/lighting/LightRecordLayout.h"
 #include "services/DeviceService.h"
 
 namespace ivra::cli {
@@ -71,25 +70,15 @@ void PrintFrame(CommandContext& context, size_t index, const std::vector<uint32_
     }
 }
 
-// Connects and, when asked, restarts the keyboard's effect engine on
-// another effect (nothing is saved). Null, with the reason printed, when no
-// keyboard could be synchronised.
-KestrelKeyboardDevice* ConnectForEffect(CommandContext& context, KeyboardSession& session,
-                                        const std::optional<long long>& effect) {
-    std::string error;
-    if (!session.Connect(error)) {
-        context.Err() << "ivractl: " << error << "\n";
-        return nullptr;
-    }
-    KestrelKeyboardDevice& keyboard = session.Keyboard();
-    if (effect) {
-        session.OnOwner([&] {
-            LightInfo light = keyboard.CurrentLight();
-            light[light::info::kSelectItem] = static_cast<uint8_t>(*effect);
-            keyboard.Effects().Restart(light, false);
-        });
-    }
-    return &keyboard;
+// Connects and, when asked, runs another effect on the device's lights
+// (nothing is saved). Null, with the reason printed, when no device with
+// lights could be synchronised.
+ILightingPart* ConnectForEffect(CommandContext& context, DeviceSession& session,
+                                const std::optional<long long>& effect) {
+    if (!Connect(context, session)) return nullptr;
+    ILightingPart* lighting = session.Device().Lighting();
+    if (effect) session.OnOwner([&] { lighting->TryEffect(static_cast<int>(*effect)); });
+    return lighting;
 }
 
 }  // namespace
@@ -110,18 +99,15 @@ int RunLightPreview(CommandContext& context, const std::vector<std::string>& arg
             return UsageError(context, "light preview: bad argument \"" + args[i] + "\"", kPreviewHelp);
         }
     }
-    KeyboardSession session(context);
-    KestrelKeyboardDevice* connected = ConnectForEffect(context, session, effect);
-    if (connected == nullptr) return kExitFailed;
-    KestrelKeyboardDevice& keyboard = *connected;
-    // The engine is stepped here instead of by the keyboard's thread, so each
-    // line is exactly one step.
-    keyboard.StopEffectThread();
-    std::vector<uint32_t> colours = keyboard.Lights().Colours();
-    for (long long i = 0; i < frames; ++i) {
-        keyboard.Effects().Step(colours);
-        PrintFrame(context, static_cast<size_t>(i), colours);
-    }
+    DeviceSession session(context, NeededPart::kLighting);
+    if (!Connect(context, session)) return kExitFailed;
+    ILightingPart& lighting = *session.Device().Lighting();
+    // Stepped one by one without the light thread, so each line is exactly
+    // one step.
+    std::vector<std::vector<uint32_t>> steps;
+    const std::optional<int> other = effect ? std::optional<int>(static_cast<int>(*effect)) : std::nullopt;
+    session.OnOwner([&] { steps = lighting.PreviewFrames(other, static_cast<size_t>(frames)); });
+    for (size_t i = 0; i < steps.size(); ++i) PrintFrame(context, i, steps[i]);
     return kExitDone;
 }
 
@@ -142,21 +128,23 @@ int RunLightStream(CommandContext& context, const std::vector<std::string>& args
         }
     }
     StopSignals stopSignals;  // before any thread starts
-    KeyboardSession session(context);
-    KestrelKeyboardDevice* connected = ConnectForEffect(context, session, effect);
-    if (connected == nullptr) return kExitFailed;
-    KestrelKeyboardDevice& keyboard = *connected;
+    DeviceSession session(context, NeededPart::kLighting);
+    ILightingPart* lighting = ConnectForEffect(context, session, effect);
+    if (lighting == nullptr) return kExitFailed;
+    KestrelUSBDevice& device = session.Device();
+    const std::string& name = session.DeviceName();
     session.OnOwner([&] {
-        keyboard.SetStreamEveryEffect(true);
-        keyboard.SetLightControl(true);
+        lighting->SetStreamEveryEffect(true);
+        device.SetLightControl(true);
     });
-    if (DeviceService::ThroughReceiver(keyboard)) {
-        context.Err() << "ivractl: the keyboard is connected through its receiver; frames are not streamed there\n";
+    if (DeviceService::ThroughReceiver(device)) {
+        context.Err() << "ivractl: the " << name
+                      << " is connected through its receiver; frames are not streamed there\n";
     }
     const auto start = std::chrono::steady_clock::now();
-    const LightStreamCounters first = keyboard.Stream().Counters();
+    const LightStreamCounters first = lighting->StreamCounters();
     LightStreamCounters last = first;
-    uint64_t lastDropped = DeviceService::DroppedLightChunksOf(keyboard);
+    uint64_t lastDropped = DeviceService::DroppedLightChunksOf(device);
     for (;;) {
         long long waitMs = 1000;
         if (forMs >= 0) {
@@ -169,8 +157,8 @@ int RunLightStream(CommandContext& context, const std::vector<std::string>& args
         const bool stop = stopSignals.Wait(waitMs);
         waitMs =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - waitStart).count();
-        const LightStreamCounters now = keyboard.Stream().Counters();
-        const uint64_t dropped = DeviceService::DroppedLightChunksOf(keyboard);
+        const LightStreamCounters now = lighting->StreamCounters();
+        const uint64_t dropped = DeviceService::DroppedLightChunksOf(device);
         Json::Value line(Json::objectValue);
         line["sent"] = static_cast<Json::UInt64>(now.sent - last.sent);
         line["replaced"] = static_cast<Json::UInt64>(now.replaced - last.replaced);
@@ -192,15 +180,15 @@ int RunLightStream(CommandContext& context, const std::vector<std::string>& args
         lastDropped = dropped;
         if (stop) break;
     }
-    session.OnOwner([&] { keyboard.SetLightControl(false); });
-    keyboard.Stream().Stop();
-    // A stream that reached the keyboard with no frame at all failed.
-    const LightStreamCounters total = keyboard.Stream().Counters();
+    session.OnOwner([&] { device.SetLightControl(false); });
+    lighting->StopStream();
+    // A stream that reached the device with no frame at all failed.
+    const LightStreamCounters total = lighting->StreamCounters();
     if (total.sent == first.sent) {
         const uint64_t failed = total.failed - first.failed;
-        context.Err() << "ivractl: no frame could be sent to the keyboard"
+        context.Err() << "ivractl: no frame could be sent to the " << name
                       << (failed > 0 ? " (" + std::to_string(failed) + " failed)" : std::string())
-                      << (DeviceService::ThroughReceiver(keyboard) ? ": it is connected through its receiver" : "")
+                      << (DeviceService::ThroughReceiver(device) ? ": it is connected through its receiver" : "")
                       << "\n";
         return kExitFailed;
     }

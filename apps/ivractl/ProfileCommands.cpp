@@ -3,8 +3,11 @@
 //
 // Works on the profiles of one device kind (--kind, default keyboard) in the
 // per-user data folder (--data-dir replaces the data root), through the same
-// store the program uses. Every verb prints the resulting list.
+// store the program uses. Every verb prints the resulting list. select and
+// reset also apply the profile to a device of the kind that is present, as
+// the window does; with none present they change the files only.
 #include <charconv>
+#include <set>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -12,6 +15,8 @@
 #include <json/value.h>
 
 #include "CommandContext.h"
+#include "DeviceSession.h"
+#include "PartCommands.h"
 #include "models/profile/DataLocations.h"
 #include "models/profile/ProfileStore.h"
 #include "services/DeviceService.h"
@@ -74,6 +79,28 @@ void PrintList(CommandContext& context, const std::string& kindName, const Profi
 int Refused(CommandContext& context, const std::string& reason) {
     context.Err() << "ivractl: " << reason << "\n";
     return kExitFailed;
+}
+
+// Applies the kind's selected profile to its device when one is present
+// (a selection or a reset), the way the window applies a chosen profile.
+int ApplyToPresentDevice(CommandContext& context, const std::string& kindName, ProfileApply what) {
+    std::set<std::string> present;
+    std::string error;
+    if (!PresentKinds(context, present, error)) {
+        return Refused(context, "the profile was changed but not applied to a device: " + error);
+    }
+    if (present.count(kindName) == 0) return kExitDone;
+    DeviceSession session(context, NeededPart::kAny, kindName);
+    if (!session.Connect(error)) {
+        return Refused(context, "the profile was changed but not applied to the " + kindName + ": " + error);
+    }
+    ApplyResult applied;
+    session.OnOwner([&] { applied = DeviceService::ApplyProfile(session.Device(), what); });
+    if (!applied.AllWritten()) {
+        return Refused(context,
+                       "the profile was changed but not applied to the " + kindName + ":\n" + applied.Describe());
+    }
+    return kExitDone;
 }
 
 void PrintNotices(CommandContext& context, ProfileStore& store) {
@@ -144,6 +171,8 @@ int EditProfiles(CommandContext& context, const std::vector<std::string>& args) 
     PrintNotices(context, store);
     if (!result) return Refused(context, result.reason);
     PrintList(context, kindName, store);
+    if (verb == "select") return ApplyToPresentDevice(context, kindName, ProfileApply::kSelect);
+    if (verb == "reset") return ApplyToPresentDevice(context, kindName, ProfileApply::kReset);
     return kExitDone;
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "CommandContext.h"
-#include "KeyboardCommands.h"
+#include "PartCommands.h"
 #include "base/DebugOutput.h"
 #include "services/KindRegistry.h"
 
@@ -133,6 +133,8 @@ int main(int argc, char** argv) {
     // After the verb, so that a verb's help is its own and not its noun's.
     if (help) rest.push_back("--help");
 
+    // A registered name or alias in any case stands for the kind's own name.
+    if (const ivra::KindTraits* traits = ivra::FindKindByName(options.kind)) options.kind = std::string(traits->name);
     CommandContext context(options, std::cout, std::cerr);
     if (!options.kind.empty()) {
         bool known = false;

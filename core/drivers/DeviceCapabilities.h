@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "discovery/CapabilityLimits.h"
+#include "models/lighting/SameMode.h"
 
 namespace ivra {
 
@@ -48,6 +49,8 @@ struct LightCapabilities {
     int maxBrightness = 4;
     int maxSpeed = 4;
     int customGroups = 0;  // stored per-LED colour groups
+    // The effect that shows each common effect of synchronised lighting.
+    light::CommonEffectColumn commonEffects = light::kNoCommonEffects;
 
     const EffectCapability* Effect(int index) const;
     bool operator==(const LightCapabilities&) const = default;

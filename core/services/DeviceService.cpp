@@ -38,6 +38,11 @@ void DeviceService::StopDiscovery() {
     if (model_) model_->StopScan();
 }
 
+ScanPassResult DeviceService::ScanOnce() {
+    if (!model_) return ScanPassResult::Stopped;
+    return model_->Scanner().RunPass();
+}
+
 void DeviceService::CloseDevices() {
     StopDiscovery();
     model_.reset();

@@ -114,6 +114,9 @@ public:
     // between cable and receiver. False when the thread could not start.
     bool StartDiscovery();
     void StopDiscovery();
+    // One scan pass on the calling thread instead of the scan thread (tests,
+    // and command-line verbs that look once).
+    ScanPassResult ScanOnce();
     // Stops the scan and drops the device objects.
     void CloseDevices();
 

@@ -50,15 +50,21 @@ constexpr RowLines kMouseLines{debug::kMouseAdded, debug::kMouseRemoved, debug::
 // while another path remains.
 constexpr RowLines kPadLines{debug::kMousePadAdded, debug::kMousePadRemoved, ""};
 
+constexpr KindNeeds kKeyboardNeeds{.lights = true, .keys = true, .macros = true, .settings = true};
+constexpr KindNeeds kMouseNeeds{
+    .lights = true, .keys = true, .macros = true, .settings = true, .dpi = true, .power = true};
+constexpr KindNeeds kPadNeeds{.lights = true, .power = true};
+constexpr KindNeeds kHeadsetNeeds{.lights = true, .power = true, .audio = true};
+
 KindTraits Row(uint16_t kindCode, std::string_view name, std::string_view alias, std::string_view pageFile,
-               bool complete, DevicePtr (*makeDriver)(const DriverContext&), uint16_t receiverCode, RowLines lines,
+               KindNeeds needs, DevicePtr (*makeDriver)(const DriverContext&), uint16_t receiverCode, RowLines lines,
                std::array<KindIcons, 2> icons) {
     KindTraits traits;
     traits.kindCode = kindCode;
     traits.name = name;
     traits.alias = alias;
     traits.pageFile = pageFile;
-    traits.complete = complete;
+    traits.needs = needs;
     traits.makeDriver = makeDriver;
     traits.receiverCode = receiverCode;
     // The parameters come from discovery's table, which opens channels below
@@ -77,16 +83,17 @@ KindTraits Row(uint16_t kindCode, std::string_view name, std::string_view alias,
 const std::array<KindTraits, 5>& Kinds() {
     static const std::array<KindTraits, 5> kKinds = [] {
         std::array<KindTraits, 5> kinds = {{
-            Row(kind::kKeyboard, "keyboard", "", "keyboarddevice.ui", true, &MakeDevice<KestrelKeyboardDevice>,
-                kind::kKeyboardReceiver, kKeyboardLines, {kKeyboardIcons, kKeyboardIcons}),
-            Row(kind::kKeyboard, "keyboard_7210", "", "keyboarddevice_7210.ui", false,
+            Row(kind::kKeyboard, "keyboard", "", "keyboarddevice.ui", kKeyboardNeeds,
                 &MakeDevice<KestrelKeyboardDevice>, kind::kKeyboardReceiver, kKeyboardLines,
                 {kKeyboardIcons, kKeyboardIcons}),
-            Row(kind::kMouse, "mouse", "", "", false, &MakeDevice<KestrelMouseDevice>, kind::kMouseReceiver,
+            Row(kind::kKeyboard, "keyboard_7210", "", "keyboarddevice_7210.ui", kKeyboardNeeds,
+                &MakeDevice<KestrelKeyboardDevice>, kind::kKeyboardReceiver, kKeyboardLines,
+                {kKeyboardIcons, kKeyboardIcons}),
+            Row(kind::kMouse, "mouse", "", "", kMouseNeeds, &MakeDevice<KestrelMouseDevice>, kind::kMouseReceiver,
                 kMouseLines, {kMouseIcons, kMouseIcons}),
-            Row(kind::kMousePad, "MousePad", "pad", "", false, &MakeDevice<KestrelMousePadDevice>, 0, kPadLines,
+            Row(kind::kMousePad, "MousePad", "pad", "", kPadNeeds, &MakeDevice<KestrelMousePadDevice>, 0, kPadLines,
                 {kHardPadIcons, kSoftPadIcons}),
-            Row(kind::kHeadset, "HD", "headset", "", false, &MakeDevice<KestrelHeadsetDevice>, 0, kPadLines,
+            Row(kind::kHeadset, "HD", "headset", "", kHeadsetNeeds, &MakeDevice<KestrelHeadsetDevice>, 0, kPadLines,
                 {kHeadsetIcons, kHeadsetIcons}),
         }};
         kinds[4].keepsEqualiserPresets = true;
@@ -133,6 +140,40 @@ KindTransportParams TransportParamsFor(uint16_t slotKind) {
     if (traits == nullptr) return TransportParamsForKind(slotKind);
     return slotKind == traits->receiverCode && traits->receiverCode != 0 ? traits->receiverTransport
                                                                          : traits->cableTransport;
+}
+
+// A backend that has no devices: building a driver to read its
+// capabilities opens nothing.
+class NoHidBackend final : public IHidBackend {
+public:
+    bool Enumerate(std::vector<HidInterfaceEntry>& out) override {
+        out.clear();
+        return true;
+    }
+    std::unique_ptr<IHidNode> Open(const std::string& /*path*/, bool /*wantRead*/, bool /*wantWrite*/,
+                                   HidOpenError& error) override {
+        error = HidOpenError::NotFound;
+        return nullptr;
+    }
+    bool IsPresent(const std::string& /*path*/) override { return false; }
+};
+
+bool MeetsNeeds(const DeviceCapabilities& capabilities, const KindNeeds& needs) {
+    const bool lights = !capabilities.lights.effects.empty();
+    const bool keys = capabilities.keyCount > 0;
+    const bool settings = !capabilities.settings.empty();
+    const bool dpi = capabilities.dpi.stages > 0;
+    const bool power = capabilities.power.battery || capabilities.power.charger;
+    const bool audio = !capabilities.audio.empty();
+    return (!needs.lights || lights) && (!needs.keys || keys) && (!needs.macros || capabilities.macros) &&
+           (!needs.settings || settings) && (!needs.dpi || dpi) && (!needs.power || power) && (!needs.audio || audio);
+}
+
+bool IsComplete(const KindTraits& traits) {
+    if (traits.pageFile.empty() || traits.makeDriver == nullptr) return false;
+    NoHidBackend backend;
+    const DevicePtr driver = traits.makeDriver(DriverContext(backend));
+    return MeetsNeeds(driver->Capabilities(), traits.needs);
 }
 
 std::string KindNamesText() {

@@ -27,12 +27,24 @@ struct KindIcons {
     std::string_view nameText;
 };
 
+// What a finished kind's devices have; a kind is complete when its driver
+// publishes all of it.
+struct KindNeeds {
+    bool lights = false;    // light effects
+    bool keys = false;      // assignable keys or buttons
+    bool macros = false;
+    bool settings = false;  // settings kept by name
+    bool dpi = false;       // DPI stages
+    bool power = false;     // battery or charger
+    bool audio = false;     // sound properties
+};
+
 struct KindTraits {
     uint16_t kindCode = 0;      // cable kind code (receivers map to it)
     std::string_view name;      // data folder and --kind/--simulate name
     std::string_view alias;     // second accepted name, or empty
     std::string_view pageFile;  // under skin/XML/DeviceXml, or empty
-    bool complete = false;      // driver, page, default data and simulator all present
+    KindNeeds needs;            // what its devices have once the kind is finished
     DevicePtr (*makeDriver)(const DriverContext&) = nullptr;
     uint16_t receiverCode = 0;              // the kind code through its receiver, or 0 when it has none
     KindTransportParams cableTransport;     // how its cable command channel is opened
@@ -61,6 +73,12 @@ const KindTraits* FindKindByCode(uint16_t kindCode);
 // How a command channel of a slot's kind code (cable or receiver) is opened:
 // the kind's row, or discovery's defaults for a code no kind claims (hub).
 KindTransportParams TransportParamsFor(uint16_t slotKind);
+
+// Whether the capabilities have everything `needs` asks for.
+bool MeetsNeeds(const DeviceCapabilities& capabilities, const KindNeeds& needs);
+// Whether a kind is complete: it has a page, and its driver publishes what
+// its devices need.
+bool IsComplete(const KindTraits& traits);
 
 // The kind names in table order for help texts: "a, b, c or d".
 std::string KindNamesText();

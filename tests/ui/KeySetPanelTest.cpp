@@ -18,7 +18,7 @@
 #include "base/JsonHelpers.h"
 #include "dui/LanguageResources.h"
 #include "models/keys/KeyFunctionOptions.h"
-#include "models/keys/MacroList.h"
+#include "models/profile/MacroList.h"
 #include "panels/keyset/KeySetPanel.h"
 
 namespace ivra::panels {

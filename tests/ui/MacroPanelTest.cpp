@@ -27,7 +27,7 @@
 #include "dui/LanguageResources.h"
 #include "ScriptedInputSource.h"
 #include "models/keys/KeyFunctionOptions.h"
-#include "models/keys/MacroList.h"
+#include "models/profile/MacroList.h"
 #include "panels/macro/MacroActionMenu.h"
 #include "panels/macro/MacroEventRow.h"
 #include "panels/macro/MacroPanel.h"

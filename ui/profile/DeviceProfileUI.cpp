@@ -10,7 +10,7 @@
 
 #include "device/ApplyNotices.h"
 #include "drivers/KestrelUSBDevice.h"
-#include "models/keys/MacroList.h"
+#include "models/profile/MacroList.h"
 #include "base/DebugOutput.h"
 #include "InotifyFolderWatch.h"
 #include "base/AtomicFile.h"

@@ -8,6 +8,8 @@ KestrelHeadsetDevice::KestrelHeadsetDevice(const DriverContext& context) : Kestr
     DeviceCapabilities capabilities;
     capabilities.profiles = true;
     capabilities.lights.shape = LightZoneShape::kSingle;
+    // Breathing, steady, blink, colour cycle and off of synchronised lighting.
+    capabilities.lights.commonEffects = {2, 3, 4, 1, 8};
     capabilities.power.battery = true;
     PublishCapabilities(capabilities);
     SetParts({.power = &SharedPower()});

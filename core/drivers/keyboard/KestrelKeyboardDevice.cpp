@@ -7,7 +7,7 @@
 #include "drivers/keyboard/KeyboardCapabilities.h"
 #include "drivers/keyboard/KeyboardLightImages.h"
 #include "drivers/keyboard/MacroImage.h"
-#include "models/keys/MacroList.h"
+#include "models/profile/MacroList.h"
 #include "models/lighting/LightSections.h"
 #include "models/lighting/RecordedEffects.h"
 #include "base/DebugOutput.h"
@@ -287,6 +287,9 @@ void KestrelKeyboardDevice::ReloadKeysAndMacros() {
         Binding().DefaultDataFolderFile(kDefaultLightName),
         folder.empty() ? std::filesystem::path() : std::filesystem::path(folder) / kRecordedConfigName,
         Description().modelIndex);
+    // The recorded effects follow the built-in ones: the effects the
+    // keyboard offers now include them.
+    PublishCapabilities(KeyboardCapabilities(lists.names.size() + lists.recordedNames.size()));
     std::lock_guard<std::recursive_mutex> lock(profileMutex_);
     macroNames_ = std::move(names);
     lightNames_ = std::move(lists);

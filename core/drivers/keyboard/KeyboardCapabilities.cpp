@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "models/lighting/LightNames.h"
 #include "models/lighting/LightRecordLayout.h"
 #include "models/lighting/LightSections.h"
 
@@ -91,7 +92,7 @@ EffectCapability KeyboardEffect(int index) {
 
 }  // namespace
 
-DeviceCapabilities KeyboardCapabilities() {
+DeviceCapabilities KeyboardCapabilities(size_t effectCount) {
     DeviceCapabilities capabilities;
     capabilities.profiles = true;
     capabilities.keyCount = kKeyboardPositions;
@@ -102,7 +103,15 @@ DeviceCapabilities KeyboardCapabilities() {
     capabilities.lights.shape = LightZoneShape::kMatrix;
     capabilities.lights.ledCount = kKeyboardPositions;
     capabilities.lights.customGroups = static_cast<int>(light::kMaxCustomGroups);
+    // Breathing, steady and off; the keyboard has no blink or colour cycle
+    // among the common effects.
+    capabilities.lights.commonEffects = {3, 1, light::kNoSuchEffect, light::kNoSuchEffect, 20};
     for (int index = 0; index < kKeyboardEffects; ++index) capabilities.lights.effects.push_back(KeyboardEffect(index));
+    // The effect index is a byte.
+    const size_t listed = effectCount < light::kMaxLightNames ? effectCount : light::kMaxLightNames;
+    for (size_t index = kKeyboardEffects; index < listed; ++index) {
+        capabilities.lights.effects.push_back(Effect(static_cast<int>(index), kNothing, false));
+    }
     capabilities.settings = {
         {keyboard_setting::kRepeat, 0, 65535, false}, {keyboard_setting::kDelay, 0, 3, false},
         {keyboard_setting::kWinLock, 0, 1, true},     {keyboard_setting::kWFlag, 0, 1, true},

@@ -3,11 +3,17 @@
 // each effect of the keyboard's effect list the parameters it takes.
 #pragma once
 
+#include <cstddef>
+
 #include "drivers/DeviceCapabilities.h"
 
 namespace ivra {
 
-DeviceCapabilities KeyboardCapabilities();
+// The effects are the built-in ones (0..30) and, up to `effectCount`, the
+// further entries of the keyboard's effect list (a model's extra names and
+// the recorded effects, which follow the built-in ones); those take no
+// parameters.
+DeviceCapabilities KeyboardCapabilities(size_t effectCount = 0);
 
 // The names of the keyboard's settings (as the profile's system record and
 // the command line name them).

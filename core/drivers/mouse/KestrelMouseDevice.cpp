@@ -13,6 +13,8 @@ DeviceCapabilities MouseCapabilities() {
     capabilities.receiver = true;
     capabilities.power.battery = true;
     capabilities.power.charger = true;
+    // Breathing, steady, blink, colour cycle and off of synchronised lighting.
+    capabilities.lights.commonEffects = {2, 3, 4, 1, 8};
     return capabilities;
 }
 

@@ -8,6 +8,8 @@ KestrelMousePadDevice::KestrelMousePadDevice(const DriverContext& context) : Kes
     DeviceCapabilities capabilities;
     capabilities.profiles = true;
     capabilities.lights.shape = LightZoneShape::kLinear;
+    // Breathing, steady, blink, colour cycle and off of synchronised lighting.
+    capabilities.lights.commonEffects = {2, 3, 4, 1, 8};
     capabilities.power.charger = true;
     capabilities.power.phoneType = true;
     PublishCapabilities(capabilities);

@@ -13,7 +13,7 @@
 #include <map>
 #include <thread>
 
-#include "models/keys/MacroDeleteIntent.h"
+#include "models/profile/MacroDeleteIntent.h"
 #include "base/AtomicFile.h"
 #include "models/profile/StoreChangeIntent.h"
 

@@ -16,7 +16,7 @@
 #include "dui/AccessibleNames.h"
 #include "dui/LanguageResources.h"
 #include "models/keys/KeyFunctionOptions.h"
-#include "models/keys/MacroList.h"
+#include "models/profile/MacroList.h"
 #include "models/keys/ValueChecks.h"
 #include "panels/PageContext.h"
 

@@ -1,4 +1,4 @@
-#include "models/keys/MacroDeleteIntent.h"
+#include "models/profile/MacroDeleteIntent.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include <json/value.h>
 
 #include "models/keys/MacroFile.h"
-#include "models/keys/MacroList.h"
+#include "models/profile/MacroList.h"
 #include "base/JsonHelpers.h"
 #include "base/MoveAside.h"
 #include "models/profile/ProfileId.h"

@@ -28,7 +28,7 @@
 
 #include "models/keys/MacroEvent.h"
 #include "models/keys/MacroFile.h"
-#include "models/keys/MacroKeyFixUp.h"
+#include "models/profile/MacroKeyFixUp.h"
 #include "models/profile/FolderLock.h"
 
 namespace ivra {

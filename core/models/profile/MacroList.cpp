@@ -1,11 +1,11 @@
-#include "models/keys/MacroList.h"
+#include "models/profile/MacroList.h"
 
 #include <algorithm>
 #include <system_error>
 #include <utility>
 
-#include "models/keys/MacroDeleteIntent.h"
-#include "models/keys/MacroKeyFixUp.h"
+#include "models/profile/MacroDeleteIntent.h"
+#include "models/profile/MacroKeyFixUp.h"
 #include "base/JsonHelpers.h"
 #include "models/profile/ProfileId.h"
 #include "models/profile/StoreChangeIntent.h"

@@ -1,29 +1,33 @@
-// The verbs that work on a connected keyboard: device sync and readback,
-// light show/set, key show/set/default, macro write, settings show/set.
-// Each connects the way the program does (KeyboardSession) and then runs
-// the keyboard object's own operations on the owner thread.
+// The verbs that work on a connected device through its parts: device
+// sync and readback, light show/set, key show/set/default, macro write,
+// settings show/set. Each picks the device the way the program connects it
+// (DeviceSession), checks its arguments against the device's capabilities
+// and then runs the parts' operations on the owner thread.
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
-#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <json/writer.h>
 
 #include "CommandContext.h"
-#include "KeyboardCommands.h"
-#include "KeyboardSession.h"
-#include "transport/DeviceTransport.h"
+#include "DeviceSession.h"
+#include "PartCommands.h"
 #include "models/keys/Assignment.h"
 #include "models/keys/AssignmentFromName.h"
-#include "models/keys/ValueChecks.h"
 #include "models/keys/AssignmentName.h"
-#include "models/keys/MacroList.h"
 #include "models/keys/EnglishKeyNames.h"
-#include "models/lighting/LightRecordLayout.h"
+#include "models/profile/MacroList.h"
+#include "models/keys/ValueChecks.h"
+#include "models/lighting/LightNames.h"
+#include "models/lighting/LightSettings.h"
+#include "models/profile/KeyboardSystemStages.h"
+#include "services/DeviceService.h"
 #include "VerbTable.h"
 
 namespace ivra::cli {
@@ -137,60 +141,60 @@ std::string EnglishName(Assignment assignment, const std::vector<std::string>& m
     return EnglishAssignmentText(AssignmentName(assignment, macroNames, KeyDeviceFamily::kKeyboard));
 }
 
-Json::Value LightJson(const LightInfo& light, const light::LightNameLists& names) {
-    namespace info = light::info;
+Json::Value LightJson(const light::LightSettings& light, const light::LightNameLists& names) {
     Json::Value out(Json::objectValue);
-    const unsigned effect = light[info::kSelectItem];
+    const unsigned effect = light.effect;
     out["effect"] = effect;
     out["effectName"] = effect < names.names.size() ? names.names[effect] : std::string();
     out["deviceCode"] = light::DeviceEffectCode(names, effect);
-    out["brightness"] = light[info::kLight];
-    out["speed"] = light[info::kSpeed];
-    out["direction"] = light[info::kFx];
-    out["multicolour"] = light[info::kMultiColor] != 0;
+    out["brightness"] = light.brightness;
+    out["speed"] = light.speed;
+    out["direction"] = light.direction;
+    out["multicolour"] = light.multiColor != 0;
     char colour[8];
-    std::snprintf(colour, sizeof colour, "%02X%02X%02X", light[info::kRed], light[info::kGreen], light[info::kBlue]);
+    std::snprintf(colour, sizeof colour, "%02X%02X%02X", light.colour.red, light.colour.green, light.colour.blue);
     out["colour"] = colour;
-    out["preset"] = light[info::kZZCCLedMode];
-    out["group"] = light[info::kCustomGroup];
+    out["preset"] = light.colourPreset;
+    out["group"] = light.customGroup;
     return out;
 }
 
-Json::Value StagesJson(const KeyboardSystemStages& stages, const std::string& delayLabel) {
+// The device's settings by their names; a repeat delay also as its label.
+Json::Value SettingsJson(KestrelUSBDevice& device, const std::string& delayPrefix) {
     Json::Value out(Json::objectValue);
-    out["repeat"] = stages.repeat;
-    out["delay"] = stages.repeatDelay;
-    out["delayLabel"] = delayLabel;
-    out["winlock"] = stages.winFlag;
-    out["wflag"] = stages.wFlag;
-    out["key6"] = stages.key6Flag;
-    out["rate"] = stages.pollingRate;
+    ISettingsPart* part = device.Settings();
+    if (part == nullptr) return out;
+    for (const SettingCapability& setting : device.Capabilities().settings) {
+        const std::optional<int> value = part->Value(setting.name);
+        if (!value) continue;
+        out[setting.name] = *value;
+        if (setting.name == "delay") out["delayLabel"] = RepeatDelayLabel(delayPrefix, static_cast<uint16_t>(*value));
+    }
     return out;
 }
 
 int Sync(CommandContext& context) {
-    KeyboardSession session(context);
+    DeviceSession session(context, NeededPart::kKeys);
     if (!Connect(context, session)) return kExitFailed;
-    KestrelKeyboardDevice& keyboard = session.Keyboard();
     Json::Value out(Json::objectValue);
     session.OnOwner([&] {
-        const KeyPositionMaps maps = keyboard.Maps();
-        out["keyCount"] = keyboard.KeyCount();
-        out["macroMemoryBytes"] = 128 * keyboard.InfoBlock()[6];
-        out["keyTableValid"] = keyboard.KeyTableValid();
-        out["keyTable"] = Hex(keyboard.DeviceKeyTable());
-        out["ledMap"] = Hex(keyboard.LedMap());
+        const KeyTableView table = session.Device().Keys()->KeyTable();
+        out["keyCount"] = table.keyCount;
+        out["macroMemoryBytes"] = table.macroMemoryBytes;
+        out["keyTableValid"] = table.valid;
+        out["keyTable"] = Hex(table.table);
+        out["ledMap"] = Hex(table.ledMap);
         Json::Value positions(Json::arrayValue);
         Json::Value unmapped(Json::arrayValue);
-        for (size_t p = 0; p < kKeyboardPositions; ++p) {
-            if (maps.deviceKey[p] == kNoDeviceKey) {
-                unmapped.append(static_cast<int>(p));
+        for (const KeyTableView::Position& position : table.positions) {
+            if (position.key < 0) {
+                unmapped.append(position.position);
                 continue;
             }
             Json::Value entry(Json::objectValue);
-            entry["position"] = static_cast<int>(p);
-            entry["key"] = maps.deviceKey[p];
-            entry["led"] = maps.led[p] == kNoDeviceKey ? Json::Value() : Json::Value(maps.led[p]);
+            entry["position"] = position.position;
+            entry["key"] = position.key;
+            entry["led"] = position.led < 0 ? Json::Value() : Json::Value(position.led);
             positions.append(entry);
         }
         out["positions"] = positions;
@@ -217,62 +221,78 @@ int Sync(CommandContext& context) {
 }
 
 // Why a read-back did not end in the profile, or "" when it did.
-std::string ReadBackFailure(const SettingsReadBackResult& back) {
-    using Outcome = SettingsReadBackResult::Outcome;
-    const std::string why = back.code != result::kSuccess ? std::string(" (") + DescribeResult(back.code) + ")" : "";
+std::string ReadBackFailure(const ReadBackResult& back, const std::string& device) {
+    using Outcome = ReadBackResult::Outcome;
+    const std::string why = back.detail.empty() ? "" : " (" + back.detail + ")";
     switch (back.outcome) {
         case Outcome::kStored: return {};
-        case Outcome::kClosed: return "the keyboard was closed before its settings could be read";
+        case Outcome::kClosed: return "the " + device + " was closed before its settings could be read";
         case Outcome::kSlotUnreadable:
-            return "the keyboard's active settings slot could not be read" + why + "; nothing was changed";
+            return "the " + device + "'s active settings slot could not be read" + why + "; nothing was changed";
         case Outcome::kRecordUnreadable:
-            return "the keyboard's settings record could not be read" + why + "; nothing was changed";
+            return "the " + device + "'s settings record could not be read" + why + "; nothing was changed";
         case Outcome::kNotSaved: return "the settings were read but the profile could not be saved";
+        case Outcome::kNotSupported: return "the " + device + " has no settings to read back";
     }
     return "the settings read-back failed";
 }
 
 int ReadBack(CommandContext& context) {
-    KeyboardSession session(context);
+    DeviceSession session(context, NeededPart::kAny);
     if (!Connect(context, session)) return kExitFailed;
-    KestrelKeyboardDevice& keyboard = session.Keyboard();
+    KestrelUSBDevice& device = session.Device();
     Json::Value out(Json::objectValue);
-    SettingsReadBackResult back;
+    ReadBackResult back;
     session.OnOwner([&] {
-        back = keyboard.ReadBackAndStore();
-        const SettingsRecord record = keyboard.LastReadBackRecord();
-        out["slot"] = record[settings::kSlot];
-        out["record"] = Hex(std::vector<uint8_t>(record.begin(), record.end()));
-        out["light"] = LightJson(keyboard.CurrentLight(), keyboard.LightNames());
-        const KeyboardSystemStages stages = keyboard.SystemStages();
-        out["settings"] = StagesJson(stages, RepeatDelayLabel("", stages.repeatDelay));
+        back = device.ReadBackSettings();
+        out["slot"] = back.slot;
+        out["record"] = Hex(back.record);
+        if (ILightingPart* lighting = device.Lighting())
+            out["light"] = LightJson(lighting->Light(), lighting->EffectNames());
+        if (device.Settings() != nullptr) out["settings"] = SettingsJson(device, "");
     });
     // A record that was never read is not printed as if it had been.
-    const bool read = back.outcome == SettingsReadBackResult::Outcome::kStored ||
-                      back.outcome == SettingsReadBackResult::Outcome::kNotSaved;
-    if (!read) return Failed(context, ReadBackFailure(back));
+    if (!back.Read()) return Failed(context, ReadBackFailure(back, session.DeviceName()));
     if (context.Options().json) {
         WriteJsonLine(context.Out(), out);
     } else {
         context.Out() << "active slot " << out["slot"].asInt() << ": " << out["record"].asString() << "\n";
-        Print(context, out["light"]);
-        Print(context, out["settings"]);
+        if (out.isMember("light")) Print(context, out["light"]);
+        if (out.isMember("settings")) Print(context, out["settings"]);
     }
-    if (!back.Ok()) return Failed(context, ReadBackFailure(back));
+    if (!back.Ok()) return Failed(context, ReadBackFailure(back, session.DeviceName()));
     return kExitDone;
 }
 
-bool ParseLightOptions(const std::vector<std::string>& args, LightInfo& light, std::string& error) {
-    namespace info = light::info;
-    static const std::map<std::string, std::pair<size_t, long>> kFields = {
-        {"--effect", {info::kSelectItem, 255}},
-        {"--brightness", {info::kLight, 4}},
-        {"--speed", {info::kSpeed, 4}},
-        {"--direction", {info::kFx, 1}},
-        {"--multicolour", {info::kMultiColor, 1}},
-        {"--preset", {info::kZZCCLedMode, 3}},
-        {"--group", {info::kCustomGroup, 127}},
-    };
+// One option of `light set`: where its value goes and its fixed range (the
+// capability-bound ones are checked against the device).
+struct LightOption {
+    const char* name;
+    uint8_t light::LightSettings::*field;
+    long most;  // the fixed maximum; -1: bound by the device
+};
+
+constexpr LightOption kLightFields[] = {
+    {"--effect", &light::LightSettings::effect, -1},         {"--brightness", &light::LightSettings::brightness, -1},
+    {"--speed", &light::LightSettings::speed, -1},           {"--direction", &light::LightSettings::direction, 1},
+    {"--multicolour", &light::LightSettings::multiColor, 1}, {"--preset", &light::LightSettings::colourPreset, 3},
+    {"--group", &light::LightSettings::customGroup, -1},
+};
+
+// The options of `light set` as read from the words: each field and its
+// value, and the colour. The syntax is checked here, the ranges the device
+// bounds by CheckLightRanges.
+struct LightChanges {
+    std::vector<std::pair<const LightOption*, long>> fields;
+    std::optional<light::Rgb> colour;
+
+    void ApplyTo(light::LightSettings& light) const {
+        for (const auto& [option, value] : fields) light.*(option->field) = static_cast<uint8_t>(value);
+        if (colour) light.colour = *colour;
+    }
+};
+
+bool ParseLightOptions(const std::vector<std::string>& args, LightChanges& changes, std::string& error) {
     if (args.empty()) {
         error = "light set: nothing to set";
         return false;
@@ -289,22 +309,70 @@ bool ParseLightOptions(const std::vector<std::string>& args, LightInfo& light, s
                 error = "light set: \"" + value + "\" is not a colour RRGGBB";
                 return false;
             }
-            light[info::kRed] = static_cast<uint8_t>(*rgb >> 16);
-            light[info::kGreen] = static_cast<uint8_t>(*rgb >> 8);
-            light[info::kBlue] = static_cast<uint8_t>(*rgb);
+            changes.colour = light::Rgb{static_cast<uint8_t>(*rgb >> 16), static_cast<uint8_t>(*rgb >> 8),
+                                        static_cast<uint8_t>(*rgb)};
             continue;
         }
-        const auto field = kFields.find(args[i]);
-        if (field == kFields.end()) {
+        const LightOption* option = nullptr;
+        for (const LightOption& field : kLightFields) {
+            if (args[i] == field.name) option = &field;
+        }
+        if (option == nullptr) {
             error = "light set: unknown option \"" + args[i] + "\"";
             return false;
         }
+        const long most = option->most >= 0 ? option->most : 255;
         const auto number = ParseNumber(value);
-        if (!number || *number < 0 || *number > field->second.second) {
-            error = "light set: " + args[i] + " takes 0.." + std::to_string(field->second.second);
+        if (!number || *number < 0 || *number > most) {
+            error = "light set: " + args[i] + " takes 0.." + std::to_string(most);
             return false;
         }
-        light[field->second.first] = static_cast<uint8_t>(*number);
+        changes.fields.emplace_back(option, *number);
+    }
+    return true;
+}
+
+// The device's effect indices as runs: "0..5, 7, 9..30".
+std::string EffectRanges(const LightCapabilities& lights) {
+    std::vector<int> indices;
+    for (const EffectCapability& effect : lights.effects) indices.push_back(effect.index);
+    std::sort(indices.begin(), indices.end());
+    std::string text;
+    for (size_t i = 0; i < indices.size();) {
+        size_t last = i;
+        while (last + 1 < indices.size() && indices[last + 1] == indices[last] + 1) ++last;
+        if (!text.empty()) text += ", ";
+        text += std::to_string(indices[i]);
+        if (last > i) text += ".." + std::to_string(indices[last]);
+        i = last + 1;
+    }
+    return text;
+}
+
+// The values the device bounds: an effect it has, brightness and speed up
+// to its maxima, a custom colour group it stores.
+bool CheckLightRanges(const LightChanges& changes, const LightCapabilities& lights, std::string& error) {
+    for (const auto& [option, value] : changes.fields) {
+        const std::string name = option->name;
+        long most = option->most;
+        if (name == "--effect") {
+            if (lights.Effect(static_cast<int>(value)) != nullptr) continue;
+            error = "light set: --effect takes one of the device's effects: " + EffectRanges(lights);
+            return false;
+        }
+        if (name == "--brightness") most = lights.maxBrightness;
+        if (name == "--speed") most = lights.maxSpeed;
+        if (name == "--group") {
+            if (lights.customGroups <= 0) {
+                error = "light set: --group: the device keeps no custom colour groups";
+                return false;
+            }
+            most = lights.customGroups - 1;
+        }
+        if (value > most) {
+            error = "light set: " + name + " takes 0.." + std::to_string(most);
+            return false;
+        }
     }
     return true;
 }
@@ -313,31 +381,34 @@ bool ParseLightOptions(const std::vector<std::string>& args, LightInfo& light, s
 int ShowOrSetLight(CommandContext& context, const std::vector<std::string>& args) {
     if (args[0] == "show" && args.size() != 1)
         return UsageError(context, "light show: takes no arguments", kLightVerbs);
-    KeyboardSession session(context);
-    LightInfo light{};
+    LightChanges changes;
     std::string error;
-    if (args[0] == "set") {
-        // Options are checked before anything connects or changes.
-        LightInfo probe{};
-        if (!ParseLightOptions({args.begin() + 1, args.end()}, probe, error)) {
-            return UsageError(context, error, kLightVerbs);
-        }
+    // Options are checked before anything connects or changes.
+    if (args[0] == "set" && !ParseLightOptions({args.begin() + 1, args.end()}, changes, error)) {
+        return UsageError(context, error, kLightVerbs);
+    }
+    DeviceSession session(context, NeededPart::kLighting);
+    if (!Prepare(context, session)) return kExitFailed;
+    if (!CheckLightRanges(changes, session.Device().Capabilities().lights, error)) {
+        return UsageError(context, error, kLightVerbs);
     }
     if (!Connect(context, session)) return kExitFailed;
-    KestrelKeyboardDevice& keyboard = session.Keyboard();
-    bool written = true;
+    ILightingPart& lighting = *session.Device().Lighting();
+    light::LightSettings light;
+    light::LightNameLists names;
+    ChangeResult changed;
     session.OnOwner([&] {
-        light = keyboard.CurrentLight();
+        light = lighting.Light();
         if (args[0] == "set") {
-            ParseLightOptions({args.begin() + 1, args.end()}, light, error);
-            written = keyboard.ChangeLight(light);
-            light = keyboard.CurrentLight();
+            changes.ApplyTo(light);
+            changed = lighting.ChangeLight(light);
+            light = lighting.Light();
         }
+        names = lighting.EffectNames();
     });
-    Json::Value out = LightJson(light, keyboard.LightNames());
+    Json::Value out = LightJson(light, names);
     if (args[0] == "show") {
         Json::Value effects(Json::arrayValue);
-        const light::LightNameLists& names = keyboard.LightNames();
         for (size_t i = 0; i < names.names.size(); ++i) {
             if (i < names.visible.size() && !names.visible[i]) continue;
             if (context.Options().json) {
@@ -359,8 +430,10 @@ int ShowOrSetLight(CommandContext& context, const std::vector<std::string>& args
         return kExitDone;
     }
     Print(context, out);
-    if (!keyboard.LastSaveSucceeded()) return Failed(context, "the profile could not be saved");
-    if (!written) return Failed(context, "the light settings were saved but not written to the keyboard");
+    if (!changed.saved) return Failed(context, "the profile could not be saved");
+    if (!changed.written) {
+        return Failed(context, "the light settings were saved but not written to the " + session.DeviceName());
+    }
     return kExitDone;
 }
 
@@ -372,9 +445,10 @@ int RunStreamVerb(CommandContext& context, const std::vector<std::string>& args)
     return RunLightStream(context, {args.begin() + 1, args.end()});
 }
 
+// A position as a whole number; its range is the device's (CheckPosition).
 bool ParsePosition(const std::string& text, int& position) {
     const auto number = ParseNumber(text);
-    if (!number || *number < 0 || *number >= static_cast<long>(kKeyboardPositions)) return false;
+    if (!number || *number < 0 || *number > 0xFFFF) return false;
     position = static_cast<int>(*number);
     return true;
 }
@@ -393,8 +467,16 @@ int Failed(CommandContext& context, const std::string& what) {
     return kExitFailed;
 }
 
+// Picks the device; prints the reason and returns false on failure.
+bool Prepare(CommandContext& context, DeviceSession& session) {
+    std::string error;
+    if (session.Prepare(error)) return true;
+    context.Err() << "ivractl: " << error << "\n";
+    return false;
+}
+
 // Connects; prints the reason and returns false on failure.
-bool Connect(CommandContext& context, KeyboardSession& session) {
+bool Connect(CommandContext& context, DeviceSession& session) {
     std::string error;
     if (session.Connect(error)) return true;
     context.Err() << "ivractl: " << error << "\n";
@@ -442,12 +524,27 @@ bool IsMacroName(const std::string& text) {
     return true;
 }
 
+// The macro names of the device's macro list (none without macros).
+std::vector<std::string> MacroNamesOf(KestrelUSBDevice& device) {
+    IMacrosPart* macros = device.Macros();
+    if (macros == nullptr) return {};
+    if (MacroList list(macros->MacroFolder()); list.Load()) return list.Names();
+    return {};
+}
+
 }  // namespace
 
-int RunKeyboardKeyVerb(CommandContext& context, const std::vector<std::string>& args, const VerbTable& keyVerbs) {
+int RunDeviceKeyVerb(CommandContext& context, const std::vector<std::string>& args, const VerbTable& keyVerbs) {
     const std::string& verb = args[0];
     int position = -1;
     std::optional<Assignment> assignment;
+    const auto badPosition = [&](int keyCount) {
+        const std::string range = "POSITION 0.." + std::to_string(keyCount - 1);
+        return UsageError(context,
+                          verb == "set" ? "key set: needs a " + range + " and three bytes in hex"
+                                        : "key default: needs a " + range,
+                          keyVerbs);
+    };
     if (verb == "show") {
         if (args.size() != 1) return UsageError(context, "key show: takes no arguments", keyVerbs);
     } else if (verb == "set") {
@@ -465,42 +562,49 @@ int RunKeyboardKeyVerb(CommandContext& context, const std::vector<std::string>& 
     } else if (args.size() != 2 || !ParsePosition(args[1], position)) {
         return UsageError(context, "key default: needs a POSITION 0..125", keyVerbs);
     }
-    KeyboardSession session(context);
+    DeviceSession session(context, NeededPart::kKeys);
+    if (!Prepare(context, session)) return kExitFailed;
+    KestrelUSBDevice& device = session.Device();
+    const int keyCount = device.Capabilities().keyCount;
+    if (position >= keyCount) return badPosition(keyCount);
     if (!Connect(context, session)) return kExitFailed;
-    KestrelKeyboardDevice& keyboard = session.Keyboard();
+    IKeysPart& keysPart = *device.Keys();
     // The macro names name macro keys, and a macro key is set by its name.
-    std::vector<std::string> macros;
-    if (MacroList list(keyboard.Binding().UserDataFolder()); list.Load()) macros = list.Names();
+    const std::vector<std::string> macros = MacroNamesOf(device);
     if (verb == "set" && !assignment) {
         assignment = AssignmentFromName(args[2], macros, KeyDeviceFamily::kKeyboard);
         if (!assignment) {
-            context.Err() << "ivractl: key set: the keyboard has no macro \"" << args[2].substr(6) << "\"\n";
+            context.Err() << "ivractl: key set: the " << session.DeviceName() << " has no macro \"" << args[2].substr(6)
+                          << "\"\n";
             return kExitFailed;
         }
     }
     if (verb == "set" && IsMacroAssignment(*assignment)) {
-        MacroList list(keyboard.Binding().UserDataFolder());
-        const std::size_t macroCount = list.Load() ? list.Count() : 0;
+        std::size_t macroCount = 0;
+        if (IMacrosPart* macroPart = device.Macros()) {
+            MacroList list(macroPart->MacroFolder());
+            macroCount = list.Load() ? list.Count() : 0;
+        }
         if (const std::string problem = AssignmentProblem(*assignment, macroCount); !problem.empty()) {
             return UsageError(context, "key set: " + problem, keyVerbs);
         }
     }
-    bool done = true;
+    ChangeResult changed;
     std::vector<KeyRecord> keys;
-    KeyPositionMaps maps;
+    KeyTableView table;
     session.OnOwner([&] {
-        if (verb == "set") done = keyboard.SetKeyAssignment(position, *assignment);
-        if (verb == "default") done = keyboard.RestoreKeyDefault(position);
-        keys = keyboard.KeyList();
-        maps = keyboard.Maps();
+        if (verb == "set") changed = keysPart.SetKeyAssignment(position, *assignment);
+        if (verb == "default") changed = keysPart.RestoreKeyDefault(position);
+        keys = keysPart.KeyList();
+        table = keysPart.KeyTable();
     });
     Json::Value list(Json::arrayValue);
     for (size_t p = 0; p < keys.size(); ++p) {
         if (position >= 0 && static_cast<int>(p) != position) continue;
         Json::Value entry(Json::objectValue);
         entry["position"] = static_cast<int>(p);
-        entry["key"] = p < maps.deviceKey.size() && maps.deviceKey[p] != kNoDeviceKey ? Json::Value(maps.deviceKey[p])
-                                                                                      : Json::Value();
+        entry["key"] = p < table.positions.size() && table.positions[p].key >= 0 ? Json::Value(table.positions[p].key)
+                                                                                 : Json::Value();
         entry["assignment"] = HexAssignment(keys[p].current);
         entry["default"] = HexAssignment(keys[p].defaults);
         entry["name"] = EnglishName(keys[p].current.Bytes(), macros);
@@ -517,30 +621,38 @@ int RunKeyboardKeyVerb(CommandContext& context, const std::vector<std::string>& 
             context.Out() << line << entry["name"].asString() << "\n";
         }
     }
-    if (verb != "show" && !keyboard.LastSaveSucceeded()) return Failed(context, "the profile could not be saved");
-    if (!done) return Failed(context, "the key list was saved but not written to the keyboard");
+    if (!changed.accepted) return Failed(context, "the " + session.DeviceName() + " has no key " + args[1]);
+    if (!changed.saved) return Failed(context, "the profile could not be saved");
+    if (!changed.written) {
+        return Failed(context, "the key list was saved but not written to the " + session.DeviceName());
+    }
     return kExitDone;
 }
 
 int RunMacroWrite(CommandContext& context) {
-    KeyboardSession session(context);
+    DeviceSession session(context, NeededPart::kMacros);
     if (!Connect(context, session)) return kExitFailed;
-    int result = 0;
-    session.OnOwner([&] { result = session.Keyboard().WriteMacros(); });
-    if (result == kMacroInfoBlockUnreadable) {
-        return Failed(context, "the keyboard's information block could not be read, so the size of its macro "
-                               "memory is unknown; nothing was written");
+    ApplyResult applied;
+    session.OnOwner([&] { applied = DeviceService::ApplyProfile(session.Device(), ProfileApply::kMacros); });
+    const PartResult* macros = applied.Find(DevicePart::kMacros);
+    const std::string& device = session.DeviceName();
+    if (macros == nullptr || macros->Ok()) {
+        context.Out() << "macros written\n";
+        return kExitDone;
     }
-    if (result == kMacroKeyboardAway) {
-        return Failed(context, "the keyboard was unplugged (it is no longer connected); nothing was written");
+    switch (macros->outcome) {
+        case PartOutcome::kAway:
+            return Failed(context, "the " + device + " was unplugged (it is no longer connected); nothing was written");
+        case PartOutcome::kRefused:
+            if (macros->excess > 0) {
+                return Failed(context, "the macros do not fit into the " + device + ": " +
+                                           std::to_string(macros->excess) + " events too many; nothing was written");
+            }
+            break;
+        default: break;
     }
-    if (result < 0) return Failed(context, "the macros were not written to the keyboard");
-    if (result > 0) {
-        return Failed(context, "the macros do not fit into the keyboard: " + std::to_string(result) +
-                                   " events too many; nothing was written");
-    }
-    context.Out() << "macros written\n";
-    return kExitDone;
+    return Failed(context, "the macros were not written to the " + device +
+                               (macros->reason.empty() ? std::string() : ": " + macros->reason));
 }
 
 int RunSettingsCommand(CommandContext& context, const std::vector<std::string>& args) {
@@ -549,45 +661,59 @@ int RunSettingsCommand(CommandContext& context, const std::vector<std::string>& 
 
 namespace {
 
+// The `settings set` words as setting names and values, each checked
+// against the range the device gives the setting; the reason when one is
+// not a setting of the device or out of its range.
+bool ParseSettings(const std::vector<std::string>& args, const DeviceCapabilities& capabilities,
+                   std::vector<std::pair<std::string, int>>& changes, std::string& error) {
+    for (size_t i = 1; i < args.size(); i += 2) {
+        const std::string& option = args[i];
+        const SettingCapability* setting = option.starts_with("--") ? capabilities.Setting(option.substr(2)) : nullptr;
+        if (setting == nullptr) {
+            error = "settings set: unknown option \"" + option + "\"";
+            return false;
+        }
+        const auto number = i + 1 < args.size() ? ParseNumber(args[i + 1]) : std::nullopt;
+        if (!number || *number < setting->min || *number > setting->max) {
+            error = "settings set: " + option + " takes " + std::to_string(setting->min) + ".." +
+                    std::to_string(setting->max);
+            return false;
+        }
+        changes.emplace_back(setting->name, static_cast<int>(*number));
+    }
+    return true;
+}
+
 // settings show | set OPTIONS
 int ShowOrSetSettings(CommandContext& context, const std::vector<std::string>& args) {
-    static const std::map<std::string, std::pair<KeyboardSetting, long>> kOptions = {
-        {"--repeat", {KeyboardSetting::kRepeat, 65535}}, {"--delay", {KeyboardSetting::kRepeatDelay, 3}},
-        {"--winlock", {KeyboardSetting::kWinLock, 1}},   {"--wflag", {KeyboardSetting::kWFlag, 1}},
-        {"--key6", {KeyboardSetting::kKey6Flag, 1}},     {"--rate", {KeyboardSetting::kPollingRate, 3}},
-    };
-    std::vector<std::pair<KeyboardSetting, uint16_t>> changes;
-    if (args[0] == "set") {
-        for (size_t i = 1; i < args.size(); i += 2) {
-            const auto option = kOptions.find(args[i]);
-            if (option == kOptions.end())
-                return UsageError(context, "settings set: unknown option \"" + args[i] + "\"", kSettingsVerbs);
-            const auto number = i + 1 < args.size() ? ParseNumber(args[i + 1]) : std::nullopt;
-            if (!number || *number < 0 || *number > option->second.second) {
-                return UsageError(context,
-                                  "settings set: " + args[i] + " takes 0.." + std::to_string(option->second.second),
-                                  kSettingsVerbs);
-            }
-            changes.emplace_back(option->second.first, static_cast<uint16_t>(*number));
-        }
-        if (changes.empty()) return UsageError(context, "settings set: nothing to set", kSettingsVerbs);
-    } else if (args[0] != "show" || args.size() != 1) {
+    const bool set = args[0] == "set";
+    if (set && args.size() == 1) return UsageError(context, "settings set: nothing to set", kSettingsVerbs);
+    if (!set && (args[0] != "show" || args.size() != 1)) {
         return UsageError(context, "settings: unknown verb or arguments", kSettingsVerbs);
     }
-    KeyboardSession session(context);
-    if (!Connect(context, session)) return kExitFailed;
-    bool written = true;
-    KeyboardSystemStages stages;
-    session.OnOwner([&] {
-        for (const auto& [setting, value] : changes)
-            written = session.Keyboard().ChangeSetting(setting, value) && written;
-        stages = session.Keyboard().SystemStages();
-    });
-    Print(context, StagesJson(stages, RepeatDelayLabel("Repeat delay ", stages.repeatDelay)));
-    if (!changes.empty() && !session.Keyboard().LastSaveSucceeded()) {
-        return Failed(context, "the profile could not be saved");
+    DeviceSession session(context, NeededPart::kSettings);
+    if (!Prepare(context, session)) return kExitFailed;
+    KestrelUSBDevice& device = session.Device();
+    std::vector<std::pair<std::string, int>> changes;
+    std::string error;
+    if (set && !ParseSettings(args, device.Capabilities(), changes, error)) {
+        return UsageError(context, error, kSettingsVerbs);
     }
-    if (!written) return Failed(context, "the settings were saved but not written to the keyboard");
+    if (!Connect(context, session)) return kExitFailed;
+    bool saved = true;
+    bool written = true;
+    Json::Value shown;
+    session.OnOwner([&] {
+        for (const auto& [name, value] : changes) {
+            const ChangeResult changed = device.Settings()->Change(name, value);
+            saved = saved && changed.accepted && changed.saved;
+            written = written && changed.written;
+        }
+        shown = SettingsJson(device, "Repeat delay ");
+    });
+    Print(context, shown);
+    if (!saved) return Failed(context, "the profile could not be saved");
+    if (!written) return Failed(context, "the settings were saved but not written to the " + session.DeviceName());
     return kExitDone;
 }
 

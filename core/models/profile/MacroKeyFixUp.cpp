@@ -1,4 +1,4 @@
-#include "models/keys/MacroKeyFixUp.h"
+#include "models/profile/MacroKeyFixUp.h"
 
 #include <algorithm>
 #include <system_error>

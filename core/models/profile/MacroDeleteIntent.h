@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "models/keys/MacroKeyFixUp.h"
+#include "models/profile/MacroKeyFixUp.h"
 #include "base/AtomicFile.h"
 
 namespace ivra {

@@ -1,4 +1,4 @@
-// The verbs that talk to a connected keyboard (KeyboardCommands.cpp).
+// The verbs that work on a connected device through its parts (PartCommands.cpp).
 #pragma once
 
 #include <optional>
@@ -9,7 +9,7 @@
 #include <json/value.h>
 
 #include "CommandContext.h"
-#include "KeyboardSession.h"
+#include "DeviceSession.h"
 #include "VerbTable.h"
 #include "models/keys/Assignment.h"
 
@@ -20,7 +20,7 @@ int RunDeviceReadBack(CommandContext& context);
 int RunLightCommand(CommandContext& context, const std::vector<std::string>& args);
 int RunSettingsCommand(CommandContext& context, const std::vector<std::string>& args);
 // key show | set POSITION HEX | default POSITION; `keyVerbs` is the key noun's table.
-int RunKeyboardKeyVerb(CommandContext& context, const std::vector<std::string>& args, const VerbTable& keyVerbs);
+int RunDeviceKeyVerb(CommandContext& context, const std::vector<std::string>& args, const VerbTable& keyVerbs);
 int RunMacroWrite(CommandContext& context);
 int RunLightPreview(CommandContext& context, const std::vector<std::string>& args);
 int RunLightStream(CommandContext& context, const std::vector<std::string>& args);
@@ -31,13 +31,14 @@ int RunLightAudio(CommandContext& context, const std::vector<std::string>& args)
 
 // The light noun's verb table (its help).
 const VerbTable& LightVerbs();
-// Shared by the keyboard verbs: a failure's reason on stderr (exit 1); the
-// connection, its failure said; a flat object as "key: value" lines or one
-// JSON line.
+// Shared by the device verbs: a failure's reason on stderr (exit 1); the
+// device picked and its part checked, or the connection made, their failure
+// said; a flat object as "key: value" lines or one JSON line.
 int Failed(CommandContext& context, const std::string& what);
 // A whole number in `base`; nothing for any other text.
 std::optional<long> ParseNumber(const std::string& text, int base = 10);
-bool Connect(CommandContext& context, KeyboardSession& session);
+bool Prepare(CommandContext& context, DeviceSession& session);
+bool Connect(CommandContext& context, DeviceSession& session);
 void Print(CommandContext& context, const Json::Value& object);
 
 // "20 00 04", "20:00:04", "200004" or "0x200004".
