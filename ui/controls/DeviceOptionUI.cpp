@@ -4,7 +4,6 @@
 #include <QLabel>
 
 #include "controls/ControlNotify.h"
-#include "base/KindCodes.h"
 #include "controls/DeviceIcons.h"
 #include "dui/LanguageResources.h"
 #include "dui/PaintManager.h"
@@ -42,13 +41,6 @@ const KindTraits* CableKind(int kindCode) {
 }  // namespace
 
 bool DeviceIconNamesFor(int kindCode, int variant, DeviceIconNames& names) {
-    // Codes that only pick a selector picture: a headset announced by its
-    // picture code, and the hub, which has no page.
-    if (kindCode == kind::kHeadsetIcon) kindCode = kind::kHeadset;
-    if (kindCode == kind::kHub) {
-        names = Plain("hub_device");
-        return true;
-    }
     const KindTraits* traits = CableKind(kindCode);
     if (traits == nullptr) {
         names = Plain("unknow_device");

@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <array>
 
-#include "device/ApplyNotices.h"
+#include "profile/ApplyNotices.h"
 #include "drivers/KestrelUSBDevice.h"
 #include "models/profile/MacroList.h"
 #include "base/DebugOutput.h"
@@ -305,7 +305,8 @@ void DeviceProfileUI::ApplyChosenProfile() {
 void DeviceProfileUI::ApplyCurrentProfile(ProfileApply what) {
     if (device_ != nullptr) {
         device_->Binding().SetCurrentProfileId(store_.CurrentProfileId());
-        const ApplyResult result = DeviceService::ApplyProfile(*device_, what, ::ivra::ui::PrimaryScreenSize());
+        const ApplyResult result =
+            DeviceService::ApplyProfile(*device_, what, ::ivra::profile::ui::PrimaryScreenSize());
         if (!result.Ok()) DebugLine("profile applied: " + result.Describe());
         ReportMacros(result);
     }
@@ -320,7 +321,7 @@ void DeviceProfileUI::ShowFailure(const char* textKey, const std::string& reason
 }
 
 void DeviceProfileUI::ReportMacros(const ApplyResult& result) const {
-    const std::optional<::ivra::ui::ApplyNotice> notice = ::ivra::ui::MacroNotice(result);
+    const std::optional<::ivra::profile::ui::ApplyNotice> notice = ::ivra::profile::ui::MacroNotice(result);
     if (!notice) return;
     if (notice->number >= 0) {
         // How many events do not fit into the device.
@@ -418,7 +419,7 @@ void DeviceProfileUI::Reset() {
 void DeviceProfileUI::RestoreDefaults() {
     if (Ask("message_text_22") != 1 || device_ == nullptr) return;
     const ApplyResult result =
-        DeviceService::ApplyProfile(*device_, ProfileApply::kDefaults, ::ivra::ui::PrimaryScreenSize());
+        DeviceService::ApplyProfile(*device_, ProfileApply::kDefaults, ::ivra::profile::ui::PrimaryScreenSize());
     if (!result.Ok()) DebugLine("defaults applied: " + result.Describe());
 }
 

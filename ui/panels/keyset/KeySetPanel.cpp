@@ -11,7 +11,7 @@
 #include <span>
 #include <utility>
 
-#include "device/ApplyNotices.h"
+#include "profile/ApplyNotices.h"
 #include "drivers/KestrelUSBDevice.h"
 #include "dui/AccessibleNames.h"
 #include "dui/LanguageResources.h"
@@ -503,9 +503,9 @@ bool KeySetPanel::SaveToDevice() {
     KestrelUSBDevice* device = Page().Device();
     if (device == nullptr || Keys() == nullptr) return false;
     const ApplyResult result =
-        DeviceService::ApplyProfile(*device, ProfileApply::kSaveToDevice, ui::PrimaryScreenSize());
+        DeviceService::ApplyProfile(*device, ProfileApply::kSaveToDevice, profile::ui::PrimaryScreenSize());
     bool ok = true;
-    if (const std::optional<ui::ApplyNotice> macros = ui::MacroNotice(result)) {
+    if (const std::optional<profile::ui::ApplyNotice> macros = profile::ui::MacroNotice(result)) {
         ShowMessage(macros->textKey, macros->number);
         ok = false;
     }
@@ -515,7 +515,7 @@ bool KeySetPanel::SaveToDevice() {
         ShowMessage("keyset_keys_not_written_text");
         ok = false;
     }
-    if (ui::PartNotWritten(result, DevicePart::kProfile)) {
+    if (profile::ui::PartNotWritten(result, DevicePart::kProfile)) {
         ShowMessage("keyset_store_failed_text");
         ok = false;
     }

@@ -177,17 +177,18 @@ void LightPanel::ShowSettings() {
     const LightCapabilities* offered = Offered();
     if (lights == nullptr || offered == nullptr) return;
     // The combo offers exactly the device's effects that have a visible
-    // name; the other names keep their item, hidden, so that item i stays
-    // effect i.
+    // name (the recorded effects follow the built-in ones); the other names
+    // keep their item, hidden, so that item i stays effect i.
     const light::LightNameLists names = lights->EffectNames();
-    std::vector<bool> visible(names.names.size(), false);
-    for (size_t i = 0; i < names.names.size(); ++i) {
-        const bool named = !names.names[i].empty() && (i >= names.visible.size() || names.visible[i]);
-        visible[i] = named && offered->Effect(static_cast<int>(i)) != nullptr;
+    const std::vector<std::string> comboNames = names.ComboNames();
+    std::vector<bool> visible = names.ComboVisible();
+    visible.resize(comboNames.size(), false);
+    for (size_t i = 0; i < comboNames.size(); ++i) {
+        visible[i] = visible[i] && !comboNames[i].empty() && offered->Effect(static_cast<int>(i)) != nullptr;
     }
-    if (names.names != effectNames_ || visible != effectVisible_ || offered->maxBrightness != brightnessMax_ ||
+    if (comboNames != effectNames_ || visible != effectVisible_ || offered->maxBrightness != brightnessMax_ ||
         offered->maxSpeed != speedMax_) {
-        FillEffectList(names.names, visible, offered->maxBrightness, offered->maxSpeed);
+        FillEffectList(comboNames, visible, offered->maxBrightness, offered->maxSpeed);
     }
     const light::LightSettings settings = lights->Light();
     ShowLight(settings);

@@ -14,7 +14,7 @@
 
 #include "base/Clock.h"
 #include "controls/ControlNotify.h"
-#include "device/ApplyNotices.h"
+#include "profile/ApplyNotices.h"
 #include "drivers/KestrelUSBDevice.h"
 #include "dui/LanguageResources.h"
 #include "dui/WindowImplBase.h"
@@ -433,7 +433,7 @@ void MacroPanel::DeleteMacro() {
     if (keysChanged) {
         // The profile in memory takes the fixed keys from its file, so no
         // later save writes the old assignments back.
-        DeviceService::ApplyProfile(*device, ProfileApply::kReload, ui::PrimaryScreenSize());
+        DeviceService::ApplyProfile(*device, ProfileApply::kReload, profile::ui::PrimaryScreenSize());
         SaveKeysToDevice();
     } else {
         ShowMacroNamesOnKeys();
@@ -523,8 +523,9 @@ void MacroPanel::SaveKeysToDevice() {
     if (device == nullptr) return;
     const PageServices& services = Page().Services();
     const ApplyResult result =
-        DeviceService::ApplyProfile(*device, ProfileApply::kSaveToDevice, ui::PrimaryScreenSize());
-    if (const std::optional<ui::ApplyNotice> macros = ui::MacroNotice(result); macros && services.message) {
+        DeviceService::ApplyProfile(*device, ProfileApply::kSaveToDevice, profile::ui::PrimaryScreenSize());
+    if (const std::optional<profile::ui::ApplyNotice> macros = profile::ui::MacroNotice(result);
+        macros && services.message) {
         const BusyScope busy(busy_);
         services.message(QString::fromLatin1(macros->textKey), kButtonsOk, macros->number);
     }

@@ -9,7 +9,7 @@
 #include "drivers/ApplyResult.h"
 #include "services/DeviceService.h"
 
-namespace ivra::ui {
+namespace ivra::profile::ui {
 
 // One message: a language key, the number its "%d" takes (-1: none) and,
 // where known, why the part did not reach the device.
@@ -32,4 +32,4 @@ bool PartNotWritten(const ApplyResult& result, DevicePart part);
 // The primary screen's size; zero without a screen.
 ScreenSize PrimaryScreenSize();
 
-}  // namespace ivra::ui
+}  // namespace ivra::profile::ui

@@ -1,9 +1,9 @@
-#include "device/ApplyNotices.h"
+#include "profile/ApplyNotices.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
-namespace ivra::ui {
+namespace ivra::profile::ui {
 
 std::optional<ApplyNotice> MacroNotice(const ApplyResult& result) {
     const PartResult* macros = result.Find(DevicePart::kMacros);
@@ -23,4 +23,4 @@ ScreenSize PrimaryScreenSize() {
     return {screen->geometry().width(), screen->geometry().height()};
 }
 
-}  // namespace ivra::ui
+}  // namespace ivra::profile::ui
