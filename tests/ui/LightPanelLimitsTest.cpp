@@ -15,6 +15,7 @@
 #include "base/KindCodes.h"
 #include "discovery/DeviceCatalogue.h"
 #include "models/lighting/LightRecordLayout.h"
+#include "panels/light/LightPanel.h"
 
 namespace ivra::panels {
 namespace {
@@ -74,6 +75,16 @@ TEST(LightPanelLimitsTest, AModelWithThreeEffectsIsOfferedThoseAndTheirParameter
     // Past the last offered effect the keys go nowhere.
     QTest::keyClick(combo, Qt::Key_Down);
     EXPECT_EQ(combo->currentIndex(), 3);
+
+    // What no control offers is not taken from a notification either: an
+    // effect the model lacks, a brightness past its highest.
+    LightPanel* panel = harness.Panels()->Light();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->Handle({QStringLiteral("itemselect"), QStringLiteral("light_combo_modeSelect"), combo, 4, 0}));
+    EXPECT_EQ(harness.Device()->CurrentLight()[light::info::kSelectItem], 3);
+    EXPECT_EQ(combo->currentIndex(), 3);
+    EXPECT_TRUE(panel->Handle({QStringLiteral("valuechanged"), QStringLiteral("deng_light_slider"), nullptr, 4, 0}));
+    EXPECT_EQ(harness.Device()->CurrentLight()[light::info::kLight], 2);
 }
 
 }  // namespace

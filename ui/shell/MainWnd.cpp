@@ -248,6 +248,8 @@ void MainWnd::PrepareProfilePanel(const SelectorEntry& entry) {
                 return ShowProfileMessage(key, buttons, number);
             });
             panel->SetDevice(page.device.get());
+            // What the device has may grow when it connects: the tabs follow.
+            connect(view, &ui::QtDeviceView::SettingsReplaced, panel, [panel] { panel->HideAbsentTabs(); });
             panel->LoadProfileList();
             panel->SelectFunctionTab(1);
             profilePanels_[panelWidget] = panel;

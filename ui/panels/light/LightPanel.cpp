@@ -396,7 +396,12 @@ bool LightPanel::OnItemSelect(const PanelNotice& notice) {
     const int item = static_cast<int>(notice.wParam);
     light::LightSettings settings = lights.Light();
     if (Is(notice.name, "light_combo_modeSelect")) {
-        if (item < 0 || item > 255) return true;
+        // Only an effect the device offers is taken; the combo goes back to
+        // the one stored.
+        if (item < 0 || item > 255 || Offered()->Effect(item) == nullptr) {
+            SelectEffectItem(settings.effect);
+            return true;
+        }
         settings.effect = static_cast<uint8_t>(item);
         SelectEffectItem(item);
         WriteLight(settings);
@@ -424,11 +429,14 @@ bool LightPanel::OnItemSelect(const PanelNotice& notice) {
 
 bool LightPanel::OnValueChanged(const PanelNotice& notice) {
     light::LightSettings settings = Part()->Light();
-    const auto value = static_cast<uint8_t>(qMin<quintptr>(notice.wParam, 255));
+    // A value past the device's highest level is taken as the highest.
+    const auto bounded = [&notice](int most) {
+        return static_cast<uint8_t>(qMin<quintptr>(notice.wParam, static_cast<quintptr>(qBound(0, most, 255))));
+    };
     if (Is(notice.name, "deng_light_slider")) {
-        settings.brightness = value;
+        settings.brightness = bounded(Offered()->maxBrightness);
     } else if (Is(notice.name, "deng_speed_slider")) {
-        settings.speed = value;
+        settings.speed = bounded(Offered()->maxSpeed);
     } else {
         return false;
     }
