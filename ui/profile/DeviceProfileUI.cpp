@@ -305,8 +305,7 @@ void DeviceProfileUI::ApplyChosenProfile() {
 void DeviceProfileUI::ApplyCurrentProfile(ProfileApply what) {
     if (device_ != nullptr) {
         device_->Binding().SetCurrentProfileId(store_.CurrentProfileId());
-        const ApplyResult result =
-            DeviceService::ApplyProfile(*device_, what, ::ivra::profile::ui::PrimaryScreenSize());
+        const ApplyResult result = DeviceService::ApplyProfile(*device_, what, PrimaryScreenSize());
         if (!result.Ok()) DebugLine("profile applied: " + result.Describe());
         ReportMacros(result);
     }
@@ -321,7 +320,7 @@ void DeviceProfileUI::ShowFailure(const char* textKey, const std::string& reason
 }
 
 void DeviceProfileUI::ReportMacros(const ApplyResult& result) const {
-    const std::optional<::ivra::profile::ui::ApplyNotice> notice = ::ivra::profile::ui::MacroNotice(result);
+    const std::optional<ApplyNotice> notice = MacroNotice(result);
     if (!notice) return;
     if (notice->number >= 0) {
         // How many events do not fit into the device.
@@ -418,8 +417,7 @@ void DeviceProfileUI::Reset() {
 
 void DeviceProfileUI::RestoreDefaults() {
     if (Ask("message_text_22") != 1 || device_ == nullptr) return;
-    const ApplyResult result =
-        DeviceService::ApplyProfile(*device_, ProfileApply::kDefaults, ::ivra::profile::ui::PrimaryScreenSize());
+    const ApplyResult result = DeviceService::ApplyProfile(*device_, ProfileApply::kDefaults, PrimaryScreenSize());
     if (!result.Ok()) DebugLine("defaults applied: " + result.Describe());
 }
 
