@@ -45,7 +45,7 @@ HidIoResult HidrawNode::WaitFor(short events, int timeoutMs) {
     const bool infinite = timeoutMs < 0;
     const auto deadline = SteadyClock::now() + std::chrono::milliseconds(infinite ? 0 : timeoutMs);
     for (;;) {
-        if (aborted_) return HidIoResult::Aborted;
+        if (aborted_) return HidIoResult::kAborted;
         pollfd fds[2] = {{fd_, events, 0}, {abortFd_, POLLIN, 0}};
         int wait = -1;
         if (!infinite) {
@@ -56,12 +56,12 @@ HidIoResult HidrawNode::WaitFor(short events, int timeoutMs) {
         const int ready = ::poll(fds, 2, wait);
         if (ready < 0) {
             if (errno == EINTR) continue;
-            return HidIoResult::Failed;
+            return HidIoResult::kFailed;
         }
-        if (fds[1].revents != 0 || aborted_) return HidIoResult::Aborted;
-        if (ready == 0) return HidIoResult::Timeout;
-        if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) return HidIoResult::Failed;
-        if (fds[0].revents & events) return HidIoResult::Ok;
+        if (fds[1].revents != 0 || aborted_) return HidIoResult::kAborted;
+        if (ready == 0) return HidIoResult::kTimeout;
+        if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) return HidIoResult::kFailed;
+        if (fds[0].revents & events) return HidIoResult::kOk;
     }
 }
 
@@ -69,39 +69,39 @@ HidIoResult HidrawNode::ReadReport(uint8_t* buffer, size_t capacity, size_t& got
     got = 0;
     for (;;) {
         const HidIoResult ready = WaitFor(POLLIN, timeoutMs);
-        if (ready != HidIoResult::Ok) return ready;
+        if (ready != HidIoResult::kOk) return ready;
         const ssize_t n = ::read(fd_, buffer, capacity);
         if (n >= 0) {
             got = static_cast<size_t>(n);
-            return HidIoResult::Ok;
+            return HidIoResult::kOk;
         }
         // Another reader of this handle took the report first: wait again.
         // (The deadline restarts, which only matters for shared handles.)
         if (errno == EAGAIN || errno == EINTR) continue;
-        return HidIoResult::Failed;
+        return HidIoResult::kFailed;
     }
 }
 
 HidIoResult HidrawNode::WriteReport(const uint8_t* data, size_t length, int timeoutMs) {
     const HidIoResult ready = WaitFor(POLLOUT, timeoutMs);
-    if (ready != HidIoResult::Ok) return ready;
+    if (ready != HidIoResult::kOk) return ready;
     for (;;) {
         const ssize_t n = ::write(fd_, data, length);
-        if (n == static_cast<ssize_t>(length)) return HidIoResult::Ok;
+        if (n == static_cast<ssize_t>(length)) return HidIoResult::kOk;
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == ETIMEDOUT) return HidIoResult::Timeout;
-        return HidIoResult::Failed;
+        if (n < 0 && errno == ETIMEDOUT) return HidIoResult::kTimeout;
+        return HidIoResult::kFailed;
     }
 }
 
 HidIoResult HidrawNode::SendOutputReport(const uint8_t* data, size_t length) {
 #ifdef HIDIOCSOUTPUT
     std::vector<uint8_t> copy(data, data + length);
-    if (::ioctl(fd_, HIDIOCSOUTPUT(length), copy.data()) >= 0) return HidIoResult::Ok;
-    if (errno != ENOTTY && errno != EINVAL && errno != ENOSYS) return HidIoResult::Failed;
+    if (::ioctl(fd_, HIDIOCSOUTPUT(length), copy.data()) >= 0) return HidIoResult::kOk;
+    if (errno != ENOTTY && errno != EINVAL && errno != ENOSYS) return HidIoResult::kFailed;
 #endif
     // Kernels without the ioctl send output reports through write().
-    return ::write(fd_, data, length) == static_cast<ssize_t>(length) ? HidIoResult::Ok : HidIoResult::Failed;
+    return ::write(fd_, data, length) == static_cast<ssize_t>(length) ? HidIoResult::kOk : HidIoResult::kFailed;
 }
 
 void HidrawNode::DiscardQueuedInput() {

@@ -37,15 +37,15 @@ bool LinuxHidBackend::ResolveNode(const std::string& path, std::string& nodePath
 
 std::unique_ptr<IHidNode> LinuxHidBackend::Open(const std::string& path, bool wantRead, bool wantWrite,
                                                 HidOpenError& error) {
-    error = HidOpenError::None;
+    error = HidOpenError::kNone;
     std::string nodePath, nodeName;
     if (!ResolveNode(path, nodePath, nodeName)) {
-        error = HidOpenError::NotFound;
+        error = HidOpenError::kNotFound;
         return nullptr;
     }
     SysfsHidNodeInfo info;
     if (!sysfs_.ReadNode(nodeName, info)) {
-        error = HidOpenError::NotFound;
+        error = HidOpenError::kNotFound;
         return nullptr;
     }
     int flags = O_CLOEXEC | O_NONBLOCK;
@@ -54,17 +54,17 @@ std::unique_ptr<IHidNode> LinuxHidBackend::Open(const std::string& path, bool wa
     if (fd < 0) {
         switch (errno) {
             case EACCES:
-            case EPERM: error = HidOpenError::PermissionDenied; break;
+            case EPERM: error = HidOpenError::kPermissionDenied; break;
             case ENOENT:
             case ENODEV:
-            case ENXIO: error = HidOpenError::NotFound; break;
-            case EBUSY: error = HidOpenError::Busy; break;
-            default: error = HidOpenError::Other; break;
+            case ENXIO: error = HidOpenError::kNotFound; break;
+            case EBUSY: error = HidOpenError::kBusy; break;
+            default: error = HidOpenError::kOther; break;
         }
         return nullptr;
     }
     auto node = HidrawNode::Adopt(fd, std::move(info.reportDescriptor), info.attributes);
-    if (!node) error = HidOpenError::Other;
+    if (!node) error = HidOpenError::kOther;
     return node;
 }
 

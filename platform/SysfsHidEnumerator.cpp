@@ -62,6 +62,18 @@ bool ParseHidId(const std::string& uevent, HidAttributes& attributes) {
     return false;
 }
 
+// The USB device that owns a HID device: the HID device hangs from a USB
+// interface (it has bInterfaceNumber), which hangs from the USB device (it
+// has idVendor and bcdDevice). Empty off USB.
+fs::path OwningUsbDevice(const fs::path& hidDevice) {
+    const fs::path usbInterface = hidDevice.parent_path();
+    const fs::path usbDevice = usbInterface.parent_path();
+    std::error_code ec;
+    if (!fs::exists(usbInterface / "bInterfaceNumber", ec)) return {};
+    if (fs::exists(usbDevice / "idVendor", ec) || fs::exists(usbDevice / "bcdDevice", ec)) return usbDevice;
+    return {};
+}
+
 }  // namespace
 
 SysfsHidEnumerator::SysfsHidEnumerator(std::string sysRoot, std::string devRoot)
@@ -100,7 +112,10 @@ bool SysfsHidEnumerator::ReadNode(const std::string& nodeName, SysfsHidNodeInfo&
     if (ReadSmallFile(device.parent_path() / "bInterfaceNumber", text) && ParseHexField(text, value)) {
         info.interfaceNumber = static_cast<uint16_t>(value);
     }
-    if (ReadSmallFile(device.parent_path().parent_path() / "bcdDevice", text) && ParseHexField(text, value)) {
+    // Off USB each HID device is a physical device of its own.
+    const fs::path usbDevice = OwningUsbDevice(device);
+    info.physicalDevice = (usbDevice.empty() ? device : usbDevice).string();
+    if (!usbDevice.empty() && ReadSmallFile(usbDevice / "bcdDevice", text) && ParseHexField(text, value)) {
         info.attributes.versionNumber = static_cast<uint16_t>(value);
     }
     return true;
@@ -161,6 +176,7 @@ bool SysfsHidEnumerator::CollectionsOf(const std::string& nodeName, const std::s
         entry.collectionNumber = count > 1 ? static_cast<uint16_t>(i + 1) : 0;
         entry.usagePage = collection.usagePage;
         entry.usage = collection.usage;
+        entry.physicalDevice = info.physicalDevice;
         entry.path =
             MakeInterfacePath(nodePath, info.attributes, entry.interfaceNumber, entry.collectionNumber, info.instance);
         out.push_back(std::move(entry));

@@ -5,6 +5,8 @@
 //  <sys>/class/hidraw/hidrawN/device/uevent     HID_ID=bus:vendor:product
 //  <sys>/class/hidraw/hidrawN/device/report_descriptor
 //  <device>/../bInterfaceNumber                 the USB interface (absent off USB)
+//  <device>/../../                              the USB device (idVendor, bcdDevice):
+//                                               the physical device's identity
 //  <device>/../../bcdDevice                     the USB device's release number
 //
 // The roots are parameters so tests can walk a fake tree.
@@ -24,6 +26,9 @@ struct SysfsHidNodeInfo {
     std::string instance;  // "0003:320F:506A.000B"
     HidAttributes attributes;
     uint16_t interfaceNumber = 0;
+    // The sysfs path of the USB device owning the node; off USB, the HID
+    // device's own path.
+    std::string physicalDevice;
     std::vector<uint8_t> reportDescriptor;
 };
 

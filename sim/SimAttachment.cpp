@@ -7,9 +7,9 @@
 namespace ivra::sim {
 
 SimAttachment::SimAttachment(std::shared_ptr<SimDevice> device, uint32_t instance, std::vector<Node> nodes,
-                             std::function<void()> unplugRequest)
+                             std::string physicalDevice, std::function<void()> unplugRequest)
     : device_(std::move(device)), instance_(instance), nodes_(std::move(nodes)),
-      unplugRequest_(std::move(unplugRequest)) {}
+      physicalDevice_(std::move(physicalDevice)), unplugRequest_(std::move(unplugRequest)) {}
 
 bool SimAttachment::IsPresent() const {
     std::lock_guard lock(mutex_);

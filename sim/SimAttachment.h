@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace ivra::sim {
@@ -24,11 +25,13 @@ public:
     };
 
     SimAttachment(std::shared_ptr<SimDevice> device, uint32_t instance, std::vector<Node> nodes,
-                  std::function<void()> unplugRequest);
+                  std::string physicalDevice, std::function<void()> unplugRequest);
 
     const std::shared_ptr<SimDevice>& Device() const { return device_; }
     uint32_t Instance() const { return instance_; }
     const std::vector<Node>& Nodes() const { return nodes_; }
+    // The synthetic sysfs path of the USB device, shared by all its nodes.
+    const std::string& PhysicalDevice() const { return physicalDevice_; }
     bool IsPresent() const;
 
     // Adds a handle's queue to the interface; false when already unplugged.
@@ -53,6 +56,7 @@ private:
     const std::shared_ptr<SimDevice> device_;
     const uint32_t instance_;
     const std::vector<Node> nodes_;
+    const std::string physicalDevice_;
     const std::function<void()> unplugRequest_;
     mutable std::mutex mutex_;
     bool present_ = true;

@@ -35,9 +35,22 @@ bool SimDevice::IsPlugged() const {
     return CurrentAttachment() != nullptr;
 }
 
+void SimDevice::SetRelay(Relay relay) {
+    std::lock_guard lock(mutex_);
+    relay_ = std::move(relay);
+}
+
 bool SimDevice::Emit(uint16_t interfaceNumber, const uint8_t* data, size_t length) {
-    const std::shared_ptr<SimAttachment> attachment = CurrentAttachment();
-    return attachment && attachment->Deliver(interfaceNumber, data, length);
+    std::shared_ptr<SimAttachment> attachment;
+    Relay relay;
+    {
+        std::lock_guard lock(mutex_);
+        attachment = attachment_;
+        if (!attachment) relay = relay_;
+    }
+    // Outside the lock: delivering takes the queues' locks.
+    if (attachment) return attachment->Deliver(interfaceNumber, data, length);
+    return relay && relay(interfaceNumber, data, length);
 }
 
 void SimDevice::UnplugSelf() {

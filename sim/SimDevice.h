@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <atomic>
@@ -51,9 +52,16 @@ public:
     void SetScript(std::vector<SimScriptStep> steps);
     std::vector<SimScriptStep> Script() const;
 
+    // Where the device's input reports go while it is not plugged in: the
+    // receiver it is paired with, which returns whether it passed the report
+    // on. None (the default) loses them.
+    using Relay = std::function<bool(uint16_t interfaceNumber, const uint8_t* data, size_t length)>;
+    void SetRelay(Relay relay);
+
     // Sends one input report, as it appears on the wire: starting with the
     // report id when the interface's descriptor numbers its reports. Returns
-    // false when the device is not plugged in (the report is lost).
+    // false when the device is not plugged in and no relay passed the report
+    // on (the report is lost).
     bool Emit(uint16_t interfaceNumber, const uint8_t* data, size_t length);
     bool Emit(uint16_t interfaceNumber, const std::vector<uint8_t>& report) {
         return Emit(interfaceNumber, report.data(), report.size());
@@ -80,6 +88,7 @@ private:
     const std::vector<SimInterface> interfaces_;
     std::atomic<bool> permissionDenied_{false};
     std::shared_ptr<SimAttachment> attachment_;
+    Relay relay_;
     std::vector<SimScriptStep> script_;
 };
 

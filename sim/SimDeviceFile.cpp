@@ -306,10 +306,11 @@ bool ApplySimDeviceJson(const Json::Value& root, SimDevice& device, SimCommandFi
     return true;
 }
 
-bool LoadSimDeviceText(const std::string& text, SimDevice& device, SimCommandFirmware& firmware, std::string& error) {
+namespace {
+
+bool ParseSimDeviceText(const std::string& text, Json::Value& root, std::string& error) {
     Json::CharReaderBuilder builder;
     Json::CharReaderBuilder::strictMode(&builder.settings_);
-    Json::Value root;
     std::string parseErrors;
     try {
         std::istringstream stream(text);
@@ -322,10 +323,17 @@ bool LoadSimDeviceText(const std::string& text, SimDevice& device, SimCommandFir
         error = std::string("not valid JSON: ") + e.what();
         return false;
     }
-    return ApplySimDeviceJson(root, device, firmware, error);
+    return true;
 }
 
-bool LoadSimDeviceFile(const std::string& path, SimDevice& device, SimCommandFirmware& firmware, std::string& error) {
+}  // namespace
+
+bool LoadSimDeviceText(const std::string& text, SimDevice& device, SimCommandFirmware& firmware, std::string& error) {
+    Json::Value root;
+    return ParseSimDeviceText(text, root, error) && ApplySimDeviceJson(root, device, firmware, error);
+}
+
+bool ReadSimDeviceDocument(const std::string& path, Json::Value& root, std::string& error) {
     // Checked like every file the program reads: a FIFO would block the
     // start and a huge file would be read whole.
     std::string text;
@@ -335,7 +343,17 @@ bool LoadSimDeviceFile(const std::string& path, SimDevice& device, SimCommandFir
         error = path + (missing ? ": cannot be opened" : ": cannot be read: " + why);
         return false;
     }
-    if (!LoadSimDeviceText(text, device, firmware, error)) {
+    if (!ParseSimDeviceText(text, root, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+bool LoadSimDeviceFile(const std::string& path, SimDevice& device, SimCommandFirmware& firmware, std::string& error) {
+    Json::Value root;
+    if (!ReadSimDeviceDocument(path, root, error)) return false;
+    if (!ApplySimDeviceJson(root, device, firmware, error)) {
         error = path + ": " + error;
         return false;
     }

@@ -26,6 +26,11 @@ bool LoadSimDeviceText(const std::string& text, SimDevice& device, SimCommandFir
 // every memory area and a long script, is a few hundred kilobytes).
 constexpr std::size_t kMaxSimDeviceFileBytes = 1024 * 1024;
 
+// Reads a file (a regular file of at most kMaxSimDeviceFileBytes) and parses
+// it as strict JSON, without looking at its keys; messages start with the
+// file name.
+bool ReadSimDeviceDocument(const std::string& path, Json::Value& root, std::string& error);
+
 // Reads a file (a regular file of at most kMaxSimDeviceFileBytes) and
 // applies it; messages start with the file name.
 bool LoadSimDeviceFile(const std::string& path, SimDevice& device, SimCommandFirmware& firmware, std::string& error);

@@ -18,6 +18,7 @@ namespace ivra::sim {
 namespace {
 
 constexpr const char kNodePrefix[] = "/sim/hidraw";
+constexpr const char kPhysicalDevicePrefix[] = "/sys/devices/sim/usb1/1-";
 
 // Reads an unsigned number in the given base spanning exactly [begin, end).
 bool ParseNumber(const std::string& text, size_t begin, size_t end, int base, unsigned long& value) {
@@ -83,8 +84,14 @@ private:
 }  // namespace
 
 struct SimHidBackend::Shared {
+    struct Port {
+        std::weak_ptr<SimDevice> device;
+        unsigned number = 0;
+    };
     mutable std::mutex mutex;
     std::vector<Plugged> plugged;
+    std::vector<Port> ports;  // the port each device was first plugged into
+    unsigned nextPort = 1;
     std::vector<std::weak_ptr<HotPlugSignal>> hotPlugSignals;
     SimDeviceId nextId = 1;
     uint32_t nextInstance = 1;
@@ -127,16 +134,30 @@ SimDeviceId SimHidBackend::Plug(std::shared_ptr<SimDevice> device) {
     const uint32_t instance = shared_->nextInstance;
     shared_->nextInstance = shared_->nextInstance >= 0xFFFF ? 1 : shared_->nextInstance + 1;
     std::weak_ptr<Shared> weakShared = shared_;
-    auto attachment = std::make_shared<SimAttachment>(device, instance, std::move(nodes), [weakShared, id] {
-        if (auto s = weakShared.lock()) {
-            UnplugIn(*s, id);
-        }
-    });
+    auto attachment =
+        std::make_shared<SimAttachment>(device, instance, std::move(nodes), PortOf(*shared_, device), [weakShared, id] {
+            if (auto s = weakShared.lock()) {
+                UnplugIn(*s, id);
+            }
+        });
     if (!device->Attach(attachment)) return kNoSimDevice;
     shared_->plugged.push_back({id, std::move(attachment)});
     lock.unlock();
     ReportPlugChange(*shared_);
     return id;
+}
+
+std::string SimHidBackend::PortOf(Shared& shared, const std::shared_ptr<SimDevice>& device) {
+    unsigned number = 0;
+    std::erase_if(shared.ports, [](const Shared::Port& port) { return port.device.expired(); });
+    for (const Shared::Port& port : shared.ports) {
+        if (port.device.lock() == device) number = port.number;
+    }
+    if (number == 0) {
+        number = shared.nextPort++;
+        shared.ports.push_back({device, number});
+    }
+    return kPhysicalDevicePrefix + std::to_string(number);
 }
 
 bool SimHidBackend::UnplugIn(Shared& shared, SimDeviceId id) {
@@ -184,6 +205,14 @@ std::unique_ptr<IHotPlugSource> SimHidBackend::OpenHotPlugSource() {
 
 bool SimHidBackend::Unplug(SimDeviceId id) {
     return UnplugIn(*shared_, id);
+}
+
+std::string SimHidBackend::PhysicalDeviceOf(const SimDevice& device) const {
+    std::lock_guard lock(shared_->mutex);
+    for (const Plugged& p : shared_->plugged) {
+        if (p.attachment->Device().get() == &device) return p.attachment->PhysicalDevice();
+    }
+    return {};
 }
 
 SimDeviceId SimHidBackend::IdOf(const SimDevice& device) const {
@@ -256,6 +285,7 @@ bool SimHidBackend::Enumerate(std::vector<HidInterfaceEntry>& out) {
                 entry.collectionNumber = count > 1 ? static_cast<uint16_t>(i + 1) : 0;
                 entry.usagePage = collection.usagePage;
                 entry.usage = collection.usage;
+                entry.physicalDevice = attachment->PhysicalDevice();
                 entry.path = FormatPath(node.hidrawNumber, attributes, node.interfaceNumber, count,
                                         entry.collectionNumber, attachment->Instance());
                 out.push_back(std::move(entry));
@@ -293,19 +323,19 @@ std::unique_ptr<IHidNode> SimHidBackend::Open(const std::string& path, bool want
     std::shared_ptr<SimAttachment> attachment;
     uint16_t interfaceNumber = 0;
     if (!Resolve(path, attachment, interfaceNumber)) {
-        error = HidOpenError::NotFound;
+        error = HidOpenError::kNotFound;
         return nullptr;
     }
     if (attachment->Device()->PermissionDenied()) {
-        error = HidOpenError::PermissionDenied;
+        error = HidOpenError::kPermissionDenied;
         return nullptr;
     }
     auto queue = std::make_shared<SimReportQueue>(state_);
     if (!attachment->AddQueue(interfaceNumber, queue)) {
-        error = HidOpenError::NotFound;  // unplugged in between
+        error = HidOpenError::kNotFound;  // unplugged in between
         return nullptr;
     }
-    error = HidOpenError::None;
+    error = HidOpenError::kNone;
     return std::make_unique<SimHidNode>(std::move(attachment), interfaceNumber, std::move(queue), wantRead, wantWrite);
 }
 

@@ -10,6 +10,11 @@
 // with one hidraw node per interface (the lowest free number, as the kernel
 // picks minors) and the attach instance last; the instance grows on every
 // plug, so a path enumerated before a re-plug no longer opens.
+//
+// Each device sits on a USB port of its own: its entries' physical device is
+// "/sys/devices/sim/usb1/1-N", N given on the device's first plug into this
+// backend and kept across re-plugs, as a device plugged back into the same
+// port keeps its sysfs path.
 #pragma once
 
 #include <cstddef>
@@ -46,6 +51,9 @@ public:
     bool Unplug(SimDeviceId id);
     // The id of the device's current plugged-in period, or kNoSimDevice.
     SimDeviceId IdOf(const SimDevice& device) const;
+    // The physical device path of a plugged device's entries; empty when it
+    // is not plugged in.
+    std::string PhysicalDeviceOf(const SimDevice& device) const;
 
     // Instant timing: a read with a finite time-out on an empty queue times
     // out at once instead of waiting, so tests of time-out paths run fast.
@@ -86,6 +94,9 @@ private:
     // The attachment and interface a path names, when still plugged in.
     bool Resolve(const std::string& path, std::shared_ptr<SimAttachment>& attachment, uint16_t& interfaceNumber) const;
     static bool UnplugIn(Shared& shared, SimDeviceId id);
+    // The physical device path of the device's port; the caller holds the
+    // backend's lock.
+    static std::string PortOf(Shared& shared, const std::shared_ptr<SimDevice>& device);
     // Tells every open hot-plug source; the caller holds no lock.
     static void ReportPlugChange(Shared& shared);
 

@@ -22,7 +22,7 @@ SimHidNode::~SimHidNode() {
 
 HidIoResult SimHidNode::ReadReport(uint8_t* buffer, size_t capacity, size_t& got, int timeoutMs) {
     got = 0;
-    if (!canRead_ && !queue_->IsAborted()) return HidIoResult::Failed;
+    if (!canRead_ && !queue_->IsAborted()) return HidIoResult::kFailed;
     return queue_->Read(buffer, capacity, got, timeoutMs);
 }
 
@@ -35,16 +35,16 @@ HidIoResult SimHidNode::SendOutputReport(const uint8_t* data, size_t length) {
 }
 
 HidIoResult SimHidNode::HandOver(const uint8_t* data, size_t length) {
-    if (queue_->IsAborted()) return HidIoResult::Aborted;
-    if (!canWrite_ || data == nullptr || length == 0) return HidIoResult::Failed;
-    if (!attachment_->IsPresent()) return HidIoResult::Failed;
+    if (queue_->IsAborted()) return HidIoResult::kAborted;
+    if (!canWrite_ || data == nullptr || length == 0) return HidIoResult::kFailed;
+    if (!attachment_->IsPresent()) return HidIoResult::kFailed;
     // The report's time on the wire, when the backend has a latency set.
-    if (!queue_->PassWriteLatency()) return HidIoResult::Aborted;
-    if (!attachment_->IsPresent()) return HidIoResult::Failed;
+    if (!queue_->PassWriteLatency()) return HidIoResult::kAborted;
+    if (!attachment_->IsPresent()) return HidIoResult::kFailed;
     // The device may unplug itself while handling the report; the write was
     // accepted all the same.
     attachment_->Device()->OnOutputReport(interfaceNumber_, data, length);
-    return HidIoResult::Ok;
+    return HidIoResult::kOk;
 }
 
 void SimHidNode::DiscardQueuedInput() {

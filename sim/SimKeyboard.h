@@ -16,6 +16,7 @@
 
 #include "SimCommandFirmware.h"
 #include "SimDevice.h"
+#include "SimWirelessDevice.h"
 
 namespace ivra::sim {
 
@@ -31,18 +32,21 @@ constexpr uint16_t kKeyPressEventBase = 0x0500;
 constexpr uint16_t kKeyReleaseEventBase = 0x0600;
 constexpr uint16_t kSlotEventBase = 0x1000;
 
-class SimKeyboard final : public SimDevice {
+class SimKeyboard final : public SimDevice, public SimWirelessDevice {
 public:
     SimKeyboard();
 
     const char* Kind() const override { return "keyboard"; }
 
-    SimCommandFirmware& Firmware() { return firmware_; }
+    SimDevice& Device() override { return *this; }
+    uint16_t CommandInterface() const override { return kKeyboardCommandInterface; }
+    SimCommandFirmware& Firmware() override { return firmware_; }
     SimFaultScript& Faults() { return firmware_.Faults(); }
 
     // Sends a consumer event (report id 3, code low byte first) on interface
     // 1, then the release report (code 0) a consumer control sends after it.
-    // False when the keyboard is not plugged in.
+    // False when the keyboard is neither plugged in nor linked to a plugged
+    // receiver.
     bool EmitEvent(uint16_t code);
 
     // Key `deviceKey` (the keyboard's own key index) pressed: event

@@ -33,7 +33,7 @@ HidIoResult SimReportQueue::Read(uint8_t* buffer, size_t capacity, size_t& got, 
     const SteadyClock::time_point deadline = SteadyClock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
     std::unique_lock lock(mutex_);
     while (true) {
-        if (aborted_) return HidIoResult::Aborted;
+        if (aborted_) return HidIoResult::kAborted;
         const bool empty = reports_.empty();
         const SteadyClock::time_point now = empty || reports_.front().readableAt == SteadyClock::time_point{}
                                                 ? SteadyClock::time_point{}
@@ -43,12 +43,12 @@ HidIoResult SimReportQueue::Read(uint8_t* buffer, size_t capacity, size_t& got, 
             got = std::min(capacity, report.size());
             if (got > 0) std::memcpy(buffer, report.data(), got);
             reports_.pop_front();
-            return HidIoResult::Ok;
+            return HidIoResult::kOk;
         }
-        if (empty && failed_) return HidIoResult::Failed;
-        if (timeoutMs == 0) return HidIoResult::Timeout;
+        if (empty && failed_) return HidIoResult::kFailed;
+        if (timeoutMs == 0) return HidIoResult::kTimeout;
         const bool instant = finite && backendState_->InstantTimeouts();
-        if (empty && instant) return HidIoResult::Timeout;
+        if (empty && instant) return HidIoResult::kTimeout;
 
         // Wake for the report on the wire, or at the deadline, whichever
         // comes first; a report on the wire is awaited even under instant
@@ -56,7 +56,7 @@ HidIoResult SimReportQueue::Read(uint8_t* buffer, size_t capacity, size_t& got, 
         std::optional<SteadyClock::time_point> until;
         if (!empty) until = reports_.front().readableAt;
         if (finite && !instant) {
-            if (SteadyClock::now() >= deadline) return HidIoResult::Timeout;
+            if (SteadyClock::now() >= deadline) return HidIoResult::kTimeout;
             until = until ? std::min(*until, deadline) : deadline;
         }
         if (empty) {

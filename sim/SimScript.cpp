@@ -143,6 +143,47 @@ bool ParseSimScript(const Json::Value& script, std::vector<SimScriptStep>& steps
     return true;
 }
 
+bool ParseSimLinkScript(const Json::Value& link, std::vector<SimScriptStep>& steps, std::string& error) {
+    steps.clear();
+    if (!link.isArray()) {
+        error = "key \"link\": must be an array";
+        return false;
+    }
+    std::vector<SimScriptStep> parsed;
+    for (Json::ArrayIndex i = 0; i < link.size(); ++i) {
+        const std::string where = "link[" + std::to_string(i) + "]";
+        const Json::Value& item = link[i];
+        if (!item.isObject()) {
+            error = "key \"" + where + "\": must be an object";
+            return false;
+        }
+        for (const std::string& name : item.getMemberNames()) {
+            if (name != "afterMs" && name != "linked") {
+                error = "key \"" + where + "." + name + "\": unknown key";
+                return false;
+            }
+        }
+        const std::optional<int64_t> after = IntegerIn(item["afterMs"], 0, kLongestScriptMs);
+        if (!after) {
+            error =
+                "key \"" + where + ".afterMs\": must be an integer between 0 and " + std::to_string(kLongestScriptMs);
+            return false;
+        }
+        if (!item["linked"].isBool()) {
+            error = "key \"" + where + ".linked\": must be true or false";
+            return false;
+        }
+        SimScriptStep step;
+        step.atMs = static_cast<uint32_t>(*after);
+        step.action = item["linked"].asBool() ? SimScriptAction::LinkUp : SimScriptAction::LinkDown;
+        parsed.push_back(step);
+    }
+    std::stable_sort(parsed.begin(), parsed.end(),
+                     [](const SimScriptStep& a, const SimScriptStep& b) { return a.atMs < b.atMs; });
+    steps = std::move(parsed);
+    return true;
+}
+
 const char* SimScriptActionName(SimScriptAction action) {
     for (const ActionName& a : kActions) {
         if (a.action == action) return a.name;

@@ -40,6 +40,11 @@ struct SimScriptStep {
 // `error` names the step and the key.
 bool ParseSimScript(const Json::Value& script, std::vector<SimScriptStep>& steps, std::string& error);
 
+// Parses a receiver's "link" array, [{"afterMs": N, "linked": BOOL}, ...],
+// into LinkDown and LinkUp steps at those times (sorted, stable). On failure
+// `error` names the entry and the key.
+bool ParseSimLinkScript(const Json::Value& link, std::vector<SimScriptStep>& steps, std::string& error);
+
 const char* SimScriptActionName(SimScriptAction action);
 
 }  // namespace ivra::sim

@@ -15,6 +15,10 @@ SimScriptRunner::~SimScriptRunner() {
     Stop();
 }
 
+void SimScriptRunner::SetStepObserver(StepObserver observer) {
+    observer_ = std::move(observer);
+}
+
 void SimScriptRunner::Add(std::shared_ptr<SimDevice> device, std::vector<SimScriptStep> steps) {
     for (const SimScriptStep& step : steps) steps_.push_back(Timed{device, step});
     std::stable_sort(steps_.begin(), steps_.end(),
@@ -44,50 +48,59 @@ bool SimScriptRunner::Pass() {
         return worker_.WaitMs(static_cast<uint32_t>(timed.step.atMs - elapsed));
     }
     Apply(backend_, timed.device, timed.step);
+    if (observer_) observer_(*timed.device, timed.step);
     if (++next_ < steps_.size()) return true;
     finished_ = true;
     return false;
 }
 
+namespace {
+
+// The keyboard a step of the user's acts on: the device itself, or the one
+// behind a receiver (its reports then reach the host through the receiver).
+SimKeyboard* KeyboardOf(SimDevice& device) {
+    if (auto* keyboard = dynamic_cast<SimKeyboard*>(&device)) return keyboard;
+    if (auto* receiver = dynamic_cast<SimReceiver*>(&device)) {
+        return dynamic_cast<SimKeyboard*>(&receiver->Wireless().Device());
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 void SimScriptRunner::Apply(SimHidBackend& backend, const std::shared_ptr<SimDevice>& device,
                             const SimScriptStep& step) {
+    SimKeyboard* keyboard = KeyboardOf(*device);
+    auto* receiver = dynamic_cast<SimReceiver*>(device.get());
     switch (step.action) {
         case SimScriptAction::Unplug: backend.Unplug(backend.IdOf(*device)); break;
         case SimScriptAction::Plug: backend.Plug(device); break;
         case SimScriptAction::Event:
-            if (auto* keyboard = dynamic_cast<SimKeyboard*>(device.get())) {
-                keyboard->EmitEvent(step.code);
-            } else if (auto* receiver = dynamic_cast<SimReceiver*>(device.get())) {
+            if (receiver != nullptr) {
                 receiver->EmitEvent(step.code);
+            } else if (keyboard != nullptr) {
+                keyboard->EmitEvent(step.code);
             }
             break;
         // What the user does on the keyboard itself.
         case SimScriptAction::KeyPress:
-            if (auto* keyboard = dynamic_cast<SimKeyboard*>(device.get())) {
-                keyboard->PressKey(step.key);
-            }
+            if (keyboard != nullptr) keyboard->PressKey(step.key);
             break;
         case SimScriptAction::KeyRelease:
-            if (auto* keyboard = dynamic_cast<SimKeyboard*>(device.get())) {
-                keyboard->ReleaseKey(step.key);
-            }
+            if (keyboard != nullptr) keyboard->ReleaseKey(step.key);
             break;
         case SimScriptAction::DeviceSettings:
-            if (auto* keyboard = dynamic_cast<SimKeyboard*>(device.get())) {
-                keyboard->ChangeSettingsOnDevice(step.settings);
-            }
+            if (keyboard != nullptr) keyboard->ChangeSettingsOnDevice(step.settings);
             break;
         case SimScriptAction::Slot:
-            if (auto* keyboard = dynamic_cast<SimKeyboard*>(device.get())) {
-                keyboard->SwitchSlot(step.slot);
-            }
+            if (keyboard != nullptr) keyboard->SwitchSlot(step.slot);
             break;
         case SimScriptAction::LinkDown:
         case SimScriptAction::LinkUp: {
             const bool up = step.action == SimScriptAction::LinkUp;
-            if (auto* receiver = dynamic_cast<SimReceiver*>(device.get())) {
+            if (receiver != nullptr) {
                 receiver->SetLinked(up);
-            } else if (auto* keyboard = dynamic_cast<SimKeyboard*>(device.get())) {
+            } else if (keyboard != nullptr) {
                 keyboard->Firmware().ModifyMemory([up](SimFirmwareMemory& memory) { memory.receiverLinked = up; });
             }
             break;

@@ -3,6 +3,7 @@
 // Stopping ends the waits at once.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,10 @@ public:
     ~SimScriptRunner();
 
     void Add(std::shared_ptr<SimDevice> device, std::vector<SimScriptStep> steps);
+    // Told of each step right after it was applied, on the runner's thread.
+    // Set before Start.
+    using StepObserver = std::function<void(const SimDevice& device, const SimScriptStep& step)>;
+    void SetStepObserver(StepObserver observer);
     bool Start();
     void Stop();
     bool Finished() const;
@@ -37,6 +42,7 @@ private:
 
     SimHidBackend& backend_;
     IClock& clock_;
+    StepObserver observer_;
     std::vector<Timed> steps_;
     size_t next_ = 0;
     uint64_t startMs_ = 0;

@@ -1,6 +1,8 @@
-// Which device kinds of the kind registry the simulator can build, and how:
-// one row per kind that has a simulated device, keyed by the registry's name.
-// A kind the registry knows but this table lacks has no simulated device yet.
+// The device kinds the --simulate option names, by kind name: one row per
+// kind name of the program (and the receivers the simulator adds), with how
+// to build its simulated device, or none yet. The names are plain text so
+// that the simulator does not depend on the layers above it; a test holds
+// them to the kind registry's names.
 #pragma once
 
 #include <memory>
@@ -8,22 +10,29 @@
 #include <string>
 #include <string_view>
 
-#include "services/KindRegistry.h"
-
 namespace ivra::sim {
 
 class SimDevice;
 
 struct SimulatedKind {
-    std::string_view kindName;  // the registry row's name
+    std::string_view kindName;  // the kind's name
+    std::string_view alias;     // a second accepted name, or empty
     // Builds the device, loading `file` (a JSON device file) when not empty;
-    // null with the reason in `error` when the file is at fault.
+    // null with the reason in `error` when the file is at fault. Null when
+    // the kind has no simulated device yet.
     std::shared_ptr<SimDevice> (*make)(const std::string& file, std::string& error) = nullptr;
+    // Catalogue rows the device needs that the shipped catalogue does not
+    // hold (a document in the user catalogue's form), added in memory only;
+    // null when none.
+    const char* catalogueRows = nullptr;
 };
 
 std::span<const SimulatedKind> AllSimulatedKinds();
 
-// The simulator row of a registry kind, or nullptr when it has none.
-const SimulatedKind* FindSimulatedKind(const KindTraits& traits);
+// The row named `name` or its alias, without regard to case; nullptr if none.
+const SimulatedKind* FindSimulatedKind(std::string_view name);
+
+// The names in table order for messages: "a, b, c or d".
+std::string SimulatedKindNamesText();
 
 }  // namespace ivra::sim

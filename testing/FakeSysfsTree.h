@@ -19,10 +19,11 @@ public:
     FakeSysfsTree(const FakeSysfsTree&) = delete;
     FakeSysfsTree& operator=(const FakeSysfsTree&) = delete;
 
-    // Adds hidraw<node> for a HID device on USB interface `interfaceNumber`;
-    // returns the attach instance ("0003:VVVV:PPPP.NNNN").
+    // Adds hidraw<node> for a HID device on USB interface `interfaceNumber`
+    // of the USB device on port `usbPort` ("usb1/1-<port>"; 0: port node + 1,
+    // a device of its own); returns the attach instance ("0003:VVVV:PPPP.NNNN").
     std::string AddNode(int node, uint16_t vendorId, uint16_t productId, int interfaceNumber,
-                        const std::vector<uint8_t>& descriptor, uint16_t bcdDevice = 0x0102);
+                        const std::vector<uint8_t>& descriptor, uint16_t bcdDevice = 0x0102, int usbPort = 0);
     // Points an existing hidraw<node> at a new HID device (node number reuse).
     std::string ReplaceNode(int node, uint16_t vendorId, uint16_t productId, const std::vector<uint8_t>& descriptor);
     // Removes the HID device behind hidraw<node> but leaves the class link

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 void ExpectSameRows(const DeviceCatalogue& a, const DeviceCatalogue& b) {
     auto slot = [](const DeviceSlot& s) {
         return std::tie(s.vendorId, s.productId, s.interfaceNumber, s.collectionNumber, s.kind, s.role, s.connected,
-                        s.usagePage, s.usage, s.hasPartner, s.partnerIndex, s.path);
+                        s.usagePage, s.usage, s.hasPartner, s.partnerIndex, s.path, s.name);
     };
     auto option = [](const DeviceOptionRow& o) {
         return std::tie(o.optionXml, o.tabGroupName, o.powerSwitchName, o.kindName, o.modelIndex, o.vendorId,
@@ -114,6 +114,77 @@ TEST_F(CatalogueFileTest, ShippedFileHoldsTheBuiltInRowsAndUserRowsFollow) {
     EXPECT_EQ(c.Slots()[0].partnerIndex, 2);
 }
 
+// Older files spell kinds differently and pair rows by index: they read
+// as the same rows (without names).
+TEST_F(CatalogueFileTest, OlderSpellingsAndPartnerRowsReadAsTheSameRows) {
+    Json::Value older = shipped_;
+    const std::pair<const char*, const char*> spellings[] = {{"MousePad", "mousePad"}, {"HD", "headset"}};
+    for (Json::Value& option : older["options"]) {
+        for (const auto& [now, before] : spellings) {
+            if (option["kind"].asString() == now) option["kind"] = before;
+        }
+    }
+    for (Json::Value& slot : older["slots"]) {
+        for (Json::ArrayIndex i = 0; i < older["slots"].size(); ++i) {
+            if (older["slots"][i]["name"] == slot["partner"]) slot["partnerRow"] = static_cast<int>(i);
+        }
+    }
+    for (Json::Value& slot : older["slots"]) {
+        slot.removeMember("partner");
+        slot.removeMember("name");
+    }
+    Write(Program() / "DefaultData" / kCatalogueFileName, StyledJson(older));
+    const CatalogueLoad load = LoadDeviceCatalogue(Program(), {});
+    ASSERT_TRUE(load.errors.empty()) << load.errors.front();
+    EXPECT_EQ(load.shipped, CatalogueSource::kShippedFile);
+    std::vector<DeviceSlot> unnamed = DeviceCatalogue::Shipped().Slots();
+    for (DeviceSlot& slot : unnamed) slot.name.clear();
+    const DeviceCatalogue& shipped = DeviceCatalogue::Shipped();
+    ExpectSameRows(load.catalogue, DeviceCatalogue(unnamed, shipped.Options(), shipped.Pages(), shipped.UpdateItems()));
+
+    // Every older kind spelling gives the code of today's.
+    const std::pair<const char*, const char*> kinds[] = {{"MousePad", "mousePad"},
+                                                         {"MousePad", "pad"},
+                                                         {"HD", "headset"},
+                                                         {"keyboard-receiver", "keyboardReceiver"},
+                                                         {"mouse-receiver", "mouseReceiver"}};
+    for (const auto& [now, before] : kinds) {
+        SCOPED_TRACE(before);
+        uint16_t codes[2] = {};
+        for (int spelling = 0; spelling < 2; ++spelling) {
+            Json::Value user = ParseJson(kUserKeyboard);
+            user["slots"][0]["kind"] = spelling == 0 ? now : before;
+            Write(Config() / kCatalogueFileName, StyledJson(user));
+            const CatalogueLoad withUser = LoadDeviceCatalogue(IVRA_SOURCE_DIR, Config());
+            ASSERT_TRUE(withUser.errors.empty()) << withUser.errors.front();
+            codes[spelling] = withUser.catalogue.Slots()[withUser.firstUserSlot].kind;
+        }
+        EXPECT_EQ(codes[0], codes[1]);
+        EXPECT_NE(codes[0], 0);
+    }
+}
+
+// A user's receiver rows name the shipped cable rows they pair with; the
+// receiver row then takes the cable row's page.
+TEST_F(CatalogueFileTest, UserRowsPairWithShippedRowsByName) {
+    Json::Value user = ParseJson(kUserKeyboard);
+    user.removeMember("options");
+    for (Json::Value& slot : user["slots"]) slot["kind"] = "keyboard-receiver";
+    user["slots"][0]["name"] = "receiver-commands";
+    user["slots"][0]["partner"] = "keyboard-commands";
+    user["slots"][1]["partner"] = "receiver-commands";  // and a row of its own file
+    Write(Config() / kCatalogueFileName, StyledJson(user));
+    const CatalogueLoad load = LoadDeviceCatalogue(IVRA_SOURCE_DIR, Config());
+    ASSERT_TRUE(load.errors.empty()) << load.errors.front();
+    const DeviceCatalogue& c = load.catalogue;
+    ASSERT_EQ(c.Slots().size(), 6u);
+    EXPECT_EQ(c.Slots()[4].name, "receiver-commands");
+    EXPECT_EQ(c.Slots()[4].hasPartner, 1);
+    EXPECT_EQ(c.Slots()[4].partnerIndex, 0);
+    EXPECT_EQ(c.Slots()[5].partnerIndex, 4);
+    EXPECT_EQ(c.OptionRowForSlot(4), 1);
+}
+
 TEST_F(CatalogueFileTest, UnusableFileIsNamedByRowAndFieldAndTheOtherRowsServe) {
     struct Case {
         const char* name;
@@ -136,13 +207,27 @@ TEST_F(CatalogueFileTest, UnusableFileIsNamedByRowAndFieldAndTheOtherRowsServe) 
          "options row 2, field \"productId\": out of range"},
         {"hex without digits", false, "slots", 1, "usage", "0x", nullptr, "slots row 1, field \"usage\": not a number"},
         {"negative id", false, "slots", 0, "vendorId", -1, nullptr, "slots row 0, field \"vendorId\": out of range"},
-        {"partner out of range", false, "slots", 3, "partnerRow", 4, nullptr,
-         "slots row 3, field \"partnerRow\": out of range"},
+        {"partner out of range", true, "slots", 1, "partnerRow", 2, nullptr,
+         "slots row 1, field \"partnerRow\": out of range"},
+        {"partner names no row", false, "slots", 3, "partner", "keyboard-event", nullptr,
+         "slots row 3, field \"partner\": no slot row is named \"keyboard-event\""},
+        {"partner names itself", false, "slots", 3, "partner", "keyboard_7210-events", nullptr,
+         "slots row 3, field \"partner\": the row names itself"},
+        {"partner and partnerRow", false, "slots", 1, "partnerRow", 3, nullptr,
+         "slots row 1, field \"partnerRow\": give either \"partner\" or \"partnerRow\", not both"},
+        {"repeated name", false, "slots", 2, "name", "keyboard-events", nullptr,
+         "slots row 2, field \"name\": \"keyboard-events\" is already the name of another slot row"},
+        {"user repeats a shipped name", true, "slots", 0, "name", "keyboard-commands", nullptr,
+         "slots row 0, field \"name\": \"keyboard-commands\" is already the name of another slot row"},
+        {"user partner names no row", true, "slots", 0, "partner", "mouse-commands", nullptr,
+         "slots row 0, field \"partner\": no slot row is named \"mouse-commands\""},
         {"unknown kind", false, "slots", 0, "kind", "toaster", nullptr,
          "slots row 0, field \"kind\": unknown name \"toaster\""},
         {"page field", false, "page", 4, "ledCount", "many", nullptr,
          "options row 4, page, field \"ledCount\": not a number"},
         {"update field", false, "updateItems", 1, "brand", {}, nullptr, "updateItems row 1, field \"brand\": missing"},
+        {"capabilities", true, "options", 0, "capabilities", "all", nullptr,
+         "options row 0, field \"capabilities\": not an object"},
         {"user row", true, "slots", 1, "role", "listener", nullptr,
          "slots row 1, field \"role\": unknown name \"listener\""},
         // Counts the page and the devices cannot have.
@@ -236,6 +321,7 @@ TEST_F(CatalogueFileTest, TablesLongerThanTheirLimitsAreRefused) {
 TEST_F(CatalogueFileTest, RepeatedUserRowsAreNamedAndTheFirstServes) {
     Json::Value root = ParseJson(kUserKeyboard);
     root["slots"].append(shipped_["slots"][0]);  // user slots row 2: the shipped row 0
+    root["slots"][2].removeMember("name");       // (a repeated name alone refuses the file)
     root["slots"].append(root["slots"][1]);      // user slots row 3: its own row 1
     Json::Value copy = shipped_["options"][1];   // the shipped keyboard, with another page
     copy["page"]["pageXml"] = "elsewhere.xml";

@@ -20,7 +20,7 @@
 #include "models/profile/ProfileStore.h"
 #include "drivers/HeadlessDeviceView.h"
 #include "services/DeviceService.h"
-#include "services/SelectorEntry.h"
+#include "services/DeviceScheduler.h"
 
 namespace ivra {
 namespace {
@@ -159,14 +159,14 @@ TEST_F(DeviceServiceTest, FailedReadsSayWhatFailed) {
 
     const InfoBlockReading missing = service_.ReadInformationBlock("sim:nothing-here", kind::kKeyboard);
     EXPECT_EQ(missing.status, InfoBlockStatus::kOpenFailed);
-    EXPECT_EQ(missing.openError, HidOpenError::NotFound);
+    EXPECT_EQ(missing.openError, HidOpenError::kNotFound);
 
     keyboard_->SetPermissionDenied(true);
     backend_.Plug(keyboard_);
     const std::string path = backend_.CollectionPath(kCommandInterface, kCommandCollection);
     const InfoBlockReading denied = service_.ReadInformationBlock(path, kind::kKeyboard);
     EXPECT_EQ(denied.status, InfoBlockStatus::kOpenFailed);
-    EXPECT_EQ(denied.openError, HidOpenError::PermissionDenied);
+    EXPECT_EQ(denied.openError, HidOpenError::kPermissionDenied);
     backend_.Unplug(backend_.IdOf(*keyboard_));
 
     // A receiver whose keyboard is out of reach opens but answers no session.

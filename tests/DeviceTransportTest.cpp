@@ -264,28 +264,28 @@ TEST_F(TransportTest, OpenSwitchAndCloseKeepChannelModeAndChunkTogether) {
          [&](DeviceTransport& t) {
              return t.Open(path, {true, 24, 5000});
          },
-         true, true, true, false, true, 24, HidOpenError::None},
+         true, true, true, false, true, 24, HidOpenError::kNone},
         {"switch to the cable",
          [&](DeviceTransport& t) {
              return t.SwitchTo(path, TransportPath::kCable, {false, 56, 1000});
          },
-         true, true, false, true, true, 56, HidOpenError::None},
+         true, true, false, true, true, 56, HidOpenError::kNone},
         {"switch to a receiver path that is gone",
          [&](DeviceTransport& t) {
              return t.SwitchTo("/gone", TransportPath::kReceiver, {true, 24, 5000});
          },
-         false, false, false, true, false, 56, HidOpenError::NotFound},
+         false, false, false, true, false, 56, HidOpenError::kNotFound},
         {"close",
          [&](DeviceTransport& t) {
              t.Close();
              return true;
          },
-         true, false, false, false, false, 56, HidOpenError::NotFound},
+         true, false, false, false, false, 56, HidOpenError::kNotFound},
         {"open a cable path that is gone",
          [&](DeviceTransport& t) {
              return t.Open("/gone", {false, 56, 1000});
          },
-         false, false, false, false, false, 56, HidOpenError::NotFound},
+         false, false, false, false, false, 56, HidOpenError::kNotFound},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);

@@ -49,22 +49,20 @@ protected:
 
 TEST_F(HidChannelTest, OpenLoadsTheCollectionNamedByThePath) {
     ASSERT_TRUE(channel.Open(backend.path, true));
-    EXPECT_EQ(channel.interfaceNumber, 1u);
-    EXPECT_EQ(channel.collectionNumber, 4u);
-    EXPECT_EQ(channel.caps.usagePage, 0xFF1C);
-    EXPECT_EQ(channel.caps.usage, 0x92);
-    EXPECT_EQ(channel.caps.inputReportByteLength, 64);
-    EXPECT_EQ(channel.caps.outputReportByteLength, 64);
-    EXPECT_EQ(channel.reportBuffer[0].size(), 64u);
-    EXPECT_EQ(channel.attributes.vendorId, 0x320F);
+    EXPECT_EQ(channel.InterfaceNumber(), 1u);
+    EXPECT_EQ(channel.CollectionNumber(), 4u);
+    EXPECT_EQ(channel.Caps().usagePage, 0xFF1C);
+    EXPECT_EQ(channel.Caps().usage, 0x92);
+    EXPECT_EQ(channel.Caps().inputReportByteLength, 64);
+    EXPECT_EQ(channel.Caps().outputReportByteLength, 64);
+    EXPECT_EQ(channel.Attributes().vendorId, 0x320F);
 
-    channel.path = "/test/hidraw0#vid_320f&pid_506a&mi_01&col09#TEST";
-    EXPECT_FALSE(channel.Reopen());  // no ninth collection
+    EXPECT_FALSE(channel.Open("/test/hidraw0#vid_320f&pid_506a&mi_01&col09#TEST", true));  // no ninth collection
     EXPECT_FALSE(channel.IsOpen());
     channel.Close();  // closing a closed channel does nothing
     channel.Close();
     EXPECT_FALSE(channel.Open("/test/gone#vid_1#TEST", false));
-    EXPECT_EQ(channel.LastOpenError(), HidOpenError::NotFound);
+    EXPECT_EQ(channel.LastOpenError(), HidOpenError::kNotFound);
 }
 
 TEST_F(HidChannelTest, ReadSkipsReportsOfOtherCollections) {
@@ -93,7 +91,7 @@ TEST_F(HidChannelTest, UnnumberedReportsGetIdZeroAndFullLength) {
                                   0x25, 0x7F, 0x75, 0x08, 0x95, 0x02, 0x81, 0x06, 0xC0};
     backend.path = "/test/hidraw1#vid_320f&pid_506a&mi_00#TEST";
     ASSERT_TRUE(channel.Open(backend.path, false));
-    EXPECT_EQ(channel.caps.inputReportByteLength, 4);
+    EXPECT_EQ(channel.Caps().inputReportByteLength, 4);
     backend.device->Push({0x01, 0x05});  // short: the kernel gives what came
     uint8_t buffer[8];
     std::memset(buffer, 0xEE, sizeof buffer);
@@ -115,11 +113,11 @@ TEST_F(HidChannelTest, CloseWakesAReadWithoutTimeLimit) {
         readResult = channel.Read(buffer, sizeof buffer, got, kInfiniteTimeout);
     });
     ASSERT_TRUE(backend.device->WaitForBlockedReader());
-    EXPECT_TRUE(channel.readPending);
+    EXPECT_TRUE(channel.ReadPending());
     channel.Close();
     reader.join();
     EXPECT_FALSE(readResult);
-    EXPECT_FALSE(channel.readPending);
+    EXPECT_FALSE(channel.ReadPending());
 }
 
 TEST_F(HidChannelTest, ReopenRepointsAtAnotherPathWithoutLeaking) {

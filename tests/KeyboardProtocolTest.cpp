@@ -13,7 +13,7 @@
 #include "transport/CommandFrame.h"
 #include "drivers/HeadlessDeviceView.h"
 #include "transport/LightStreamSender.h"
-#include "services/SelectorEntry.h"
+#include "services/DeviceScheduler.h"
 #include "base/UiLoop.h"
 #include "models/lighting/EffectTicks.h"
 #include "drivers/keyboard/KestrelKeyboardDevice.h"
@@ -618,9 +618,9 @@ TEST_F(KeyboardProtocolTest, LightThreadPassesOnlyAtTicksThatChangeThePicture) {
     EXPECT_TRUE(Eventually([&] { return status().frames > framesBefore; }));
 }
 
-class NoEntryHost final : public ISelectorEntryHost {
+class NoEntryHost final : public IDeviceSchedulerHost {
 public:
-    void OnLinkState(SelectorEntry& /*entry*/, bool /*linked*/) override {}
+    void OnLinkState(DeviceScheduler& /*entry*/, bool /*linked*/) override {}
 };
 
 // A page that is not on screen.
@@ -662,7 +662,7 @@ TEST_F(KeyboardProtocolTest, NothingIsComputedForAPageNobodySeesUnlessItIsStream
 TEST_F(KeyboardProtocolTest, SwitchingFunctionTabsRepaintsTheKeyLights) {
     UiLoop loop(clock);
     NoEntryHost host;
-    SelectorEntry entry(device, loop, host);
+    DeviceScheduler entry(device, loop, host);
     device.SetHost(&entry);
     EXPECT_FALSE(loop.IsTimerSet(&entry, entry_timer::kLightFrame));
     // The key setting tab shows the keys dark, the lighting tab their

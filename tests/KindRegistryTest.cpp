@@ -111,8 +111,8 @@ TEST(KindRegistryTest, EveryKindHasWhatItClaims) {
         EXPECT_TRUE(
             std::filesystem::is_regular_file(source / "skin" / "XML" / "DeviceXml" / std::string(traits.pageFile)))
             << name;
-        const sim::SimulatedKind* simulated = sim::FindSimulatedKind(traits);
-        ASSERT_NE(simulated, nullptr) << name << " has no row in the simulator's table";
+        const sim::SimulatedKind* simulated = sim::FindSimulatedKind(traits.name);
+        ASSERT_TRUE(simulated != nullptr && simulated->make != nullptr) << name << " has no simulated device";
         std::string error;
         EXPECT_NE(simulated->make("", error), nullptr) << name << ": " << error;
         std::vector<std::shared_ptr<sim::SimDevice>> devices;

@@ -89,7 +89,7 @@ bool Allowed(const std::string& from, const std::string& to) {
         {"drivers", {"base", "hid", "transport", "discovery", "models", "audio"}},
         {"services", {"base", "hid", "transport", "discovery", "models", "audio", "drivers"}},
         {"platform", {"base", "hid", "transport", "discovery", "models"}},
-        {"sim", {"base", "hid", "transport", "discovery", "models", "services"}},
+        {"sim", {"base", "hid", "transport", "discovery", "models"}},
         {"testing", {"base", "hid", "transport", "discovery", "models", "sim"}},
         {"ui", {"base", "hid", "transport", "discovery", "models", "audio", "drivers", "services", "platform"}},
     };

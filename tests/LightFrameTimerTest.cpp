@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "drivers/KestrelUSBDevice.h"
-#include "services/SelectorEntry.h"
+#include "services/DeviceScheduler.h"
 #include "base/UiLoop.h"
 #include "ManualClock.h"
 #include "SimHidBackend.h"
@@ -41,9 +41,9 @@ public:
     std::function<void()> onShown;
 };
 
-class NoHost final : public ISelectorEntryHost {
+class NoHost final : public IDeviceSchedulerHost {
 public:
-    void OnLinkState(SelectorEntry& /*entry*/, bool /*linked*/) override {}
+    void OnLinkState(DeviceScheduler& /*entry*/, bool /*linked*/) override {}
 };
 
 class LightFrameTimerTest : public ::testing::Test {
@@ -51,7 +51,7 @@ protected:
     void SetUp() override {
         device.SetView(&view);
         device.CommandTransport().SimulateOpenForTest(true);
-        entry = std::make_unique<SelectorEntry>(device, loop, host);
+        entry = std::make_unique<DeviceScheduler>(device, loop, host);
     }
     void TearDown() override { entry.reset(); }
     void Advance(uint64_t ms) {
@@ -66,7 +66,7 @@ protected:
     PaintCountingDevice device{DriverContext(backend, clock)};
     ShowingView view;
     NoHost host;
-    std::unique_ptr<SelectorEntry> entry;
+    std::unique_ptr<DeviceScheduler> entry;
 };
 
 TEST_F(LightFrameTimerTest, FramesArePaintedOncePerDisplayFrameAndNothingRunsBetween) {

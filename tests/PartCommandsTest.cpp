@@ -171,5 +171,58 @@ TEST_F(PartCommandsTest, AProfileSelectedButNotAppliedIsAFailure) {
     EXPECT_NE(Run("profile list").out.find("* 1  "), std::string::npos);
 }
 
+// A model described only by its catalogue row: the keyboard's protocol with
+// three effects and no per-LED colours. ivractl offers exactly those and
+// refuses the others before anything is sent.
+TEST_F(PartCommandsTest, AModelNarrowedByItsCatalogueRowOffersOnlyItsEffects) {
+    const std::filesystem::path config = scratch_.Path() / "config";
+    std::filesystem::create_directories(config / "Ivra Wireless Manager 1.0");
+    std::ofstream(config / "Ivra Wireless Manager 1.0" / "catalogue.json") << R"({
+  "slots": [
+    {"vendorId": "0x320F", "productId": "0x5071", "interface": 1, "collection": 4, "kind": "keyboard",
+     "role": "command", "usagePage": "0xFF1C", "usage": "0x0092"},
+    {"vendorId": "0x320F", "productId": "0x5071", "interface": 1, "collection": 3, "kind": "keyboard",
+     "role": "event", "usagePage": "0x000C", "usage": "0x0001"}
+  ],
+  "options": [
+    {"kindName": "keyboard", "kind": "keyboard", "vendorId": "0x320F", "productId": "0x5071", "variant": 0,
+     "modelIndex": 0, "optionXml": "XML\\CustomControlXML\\DeviceOption.xml", "tabGroup": "tab_header_device",
+     "powerSwitch": "device_power_switch",
+     "capabilities": {"effects": [1, 2, 3], "perLedColours": false},
+     "page": {"ledCount": 126, "keyCount": 126, "batteryPowered": 0, "indicatorLed": -1,
+              "pageXml": "XML\\DeviceXml\\keyboarddevice.xml", "lightControl": "norvo_light"}}
+  ]
+})";
+    const std::filesystem::path device = scratch_.Path() / "three-effects.json";
+    std::ofstream(device) << R"({"productId": 20593})";  // 0x5071
+    const auto run = [&](const std::string& args) {
+        return testing::RunIvractl("--simulate 'keyboard:" + device.string() + "' --data-dir '" +
+                                       data_.Path().string() + "' " + args,
+                                   scratch_.Path(),
+                                   "IVRA_HOME='" IVRA_SOURCE_DIR "' XDG_CONFIG_HOME='" + config.string() + "'");
+    };
+    const CommandRun info = run("--json device info");
+    ASSERT_EQ(info.status, 0) << info.err;
+    Json::Value described;
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    std::istringstream in(info.out);
+    ASSERT_TRUE(Json::parseFromStream(builder, in, &described, &errors)) << errors;
+    const Json::Value& capabilities = described["devices"][0]["capabilities"];
+    ASSERT_TRUE(capabilities.isObject()) << info.out;
+    EXPECT_EQ(capabilities["lights"]["customGroups"].asInt(), 0) << "no per-LED colours";
+    const Json::Value& effects = capabilities["lights"]["effects"];
+    ASSERT_EQ(effects.size(), 3u) << info.out;
+    for (Json::ArrayIndex i = 0; i < 3; ++i) EXPECT_EQ(effects[i]["index"].asInt(), static_cast<int>(i) + 1);
+
+    const CommandRun refused = run("--debug light set --effect 21");
+    EXPECT_EQ(refused.status, 2) << refused.err;
+    EXPECT_NE(refused.err.find("--effect takes one of the device's effects: 1..3"), std::string::npos)
+        << refused.err;
+    EXPECT_EQ(FramesSent(refused), 0u);
+    const CommandRun taken = run("light set --effect 2");
+    EXPECT_EQ(taken.status, 0) << taken.err;
+}
+
 }  // namespace
 }  // namespace ivra

@@ -24,19 +24,19 @@ public:
             device_->changed.wait(lock, [&] { return aborted_ || !device_->queue.empty(); });
             --device_->blockedReaders;
         }
-        if (aborted_) return HidIoResult::Aborted;
-        if (device_->queue.empty()) return HidIoResult::Timeout;
+        if (aborted_) return HidIoResult::kAborted;
+        if (device_->queue.empty()) return HidIoResult::kTimeout;
         const std::vector<uint8_t> report = std::move(device_->queue.front());
         device_->queue.pop_front();
         got = std::min(capacity, report.size());
         std::memcpy(buffer, report.data(), got);
-        return HidIoResult::Ok;
+        return HidIoResult::kOk;
     }
 
     HidIoResult WriteReport(const uint8_t* data, size_t length, int) override {
         std::lock_guard<std::mutex> lock(device_->mutex);
-        if (aborted_) return HidIoResult::Aborted;
-        if (device_->failWrites || length != kFrameSize) return HidIoResult::Failed;
+        if (aborted_) return HidIoResult::kAborted;
+        if (device_->failWrites || length != kFrameSize) return HidIoResult::kFailed;
         Frame frame;
         std::memcpy(frame.data(), data, kFrameSize);
         device_->written.push_back(frame);
@@ -47,10 +47,10 @@ public:
             device_->queue.emplace_back(answer.begin(), answer.end());
         }
         device_->changed.notify_all();
-        return HidIoResult::Ok;
+        return HidIoResult::kOk;
     }
 
-    HidIoResult SendOutputReport(const uint8_t*, size_t) override { return HidIoResult::Ok; }
+    HidIoResult SendOutputReport(const uint8_t*, size_t) override { return HidIoResult::kOk; }
     void DiscardQueuedInput() override {}
 
     void Abort() override {
@@ -117,10 +117,10 @@ bool ScriptedHidBackend::Enumerate(std::vector<HidInterfaceEntry>& out) {
 
 std::unique_ptr<IHidNode> ScriptedHidBackend::Open(const std::string& openPath, bool, bool, HidOpenError& error) {
     if (!present || openPath != path) {
-        error = HidOpenError::NotFound;
+        error = HidOpenError::kNotFound;
         return nullptr;
     }
-    error = HidOpenError::None;
+    error = HidOpenError::kNone;
     return std::make_unique<ScriptedNode>(device);
 }
 

@@ -269,7 +269,8 @@ TEST(SimulateOptionTest, RejectsBadEntries) {
     } cases[] = {
         {"", "empty entry"},
         {"keyboard,", "empty entry"},
-        {"hub", "unknown device kind \"hub\" (known: keyboard, keyboard_7210, mouse, MousePad or HD)"},
+        {"hub",
+         "unknown device kind \"hub\" (known: keyboard, keyboard_7210, mouse, MousePad, HD or keyboard-receiver)"},
         {"mouse", "no simulated device for kind \"mouse\" yet"},
         {"keyboard,headset:x.json", "no simulated device for kind \"headset\" yet"},
         {":x.json", "empty device kind"},
@@ -299,7 +300,7 @@ TEST(SimulateOptionTest, KindNamesAreTheRegistrysInAnyCase) {
         {"keyboard", true, ""},
         {"KEYBOARD", true, ""},
         {"KeyBoard,keyboard", true, ""},
-        {"keyboard_7210", false, "no simulated device for kind \"keyboard_7210\" yet"},
+        {"keyboard_7210", true, ""},
         {"Mouse", false, "no simulated device for kind \"Mouse\" yet"},
         {"pad", false, "no simulated device for kind \"pad\" yet"},
         {"MOUSEPAD", false, "no simulated device for kind \"MOUSEPAD\" yet"},

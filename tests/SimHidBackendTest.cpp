@@ -39,9 +39,9 @@ protected:
     }
 
     std::unique_ptr<IHidNode> OpenCommandNode() {
-        HidOpenError error = HidOpenError::Other;
+        HidOpenError error = HidOpenError::kOther;
         auto node = backend_.Open(PathOf(1, 4), true, true, error);
-        EXPECT_EQ(error, HidOpenError::None);
+        EXPECT_EQ(error, HidOpenError::kNone);
         return node;
     }
 
@@ -118,17 +118,17 @@ TEST_F(SimHidBackendTest, ReplugGivesNewInstanceAndOldPathDies) {
     EXPECT_FALSE(backend_.IsPresent(oldPath));
     EXPECT_TRUE(backend_.IsPresent(newPath));
 
-    HidOpenError error = HidOpenError::None;
+    HidOpenError error = HidOpenError::kNone;
     EXPECT_EQ(backend_.Open(oldPath, true, true, error), nullptr);
-    EXPECT_EQ(error, HidOpenError::NotFound);
+    EXPECT_EQ(error, HidOpenError::kNotFound);
 
     // A handle of the old attachment stays dead after the re-plug.
     EXPECT_TRUE(keyboard_->EmitEvent(0x0401));
     size_t got = 0;
     std::array<uint8_t, 64> buffer{};
-    EXPECT_EQ(oldNode->ReadReport(buffer.data(), buffer.size(), got, 0), HidIoResult::Failed);
+    EXPECT_EQ(oldNode->ReadReport(buffer.data(), buffer.size(), got, 0), HidIoResult::kFailed);
     const uint8_t frame[64] = {4};
-    EXPECT_EQ(oldNode->WriteReport(frame, sizeof frame, 100), HidIoResult::Failed);
+    EXPECT_EQ(oldNode->WriteReport(frame, sizeof frame, 100), HidIoResult::kFailed);
 }
 
 TEST_F(SimHidBackendTest, PluggingTwiceIsRefused) {
@@ -141,9 +141,9 @@ TEST_F(SimHidBackendTest, PluggingTwiceIsRefused) {
 TEST_F(SimHidBackendTest, OpenRejectsDeniedAndMalformedPaths) {
     const std::string path = PathOf(1, 4);
     keyboard_->SetPermissionDenied(true);
-    HidOpenError error = HidOpenError::None;
+    HidOpenError error = HidOpenError::kNone;
     EXPECT_EQ(backend_.Open(path, true, true, error), nullptr);
-    EXPECT_EQ(error, HidOpenError::PermissionDenied);
+    EXPECT_EQ(error, HidOpenError::kPermissionDenied);
     EXPECT_TRUE(backend_.IsPresent(path));  // the probe needs no access rights
 
     keyboard_->SetPermissionDenied(false);
@@ -151,7 +151,7 @@ TEST_F(SimHidBackendTest, OpenRejectsDeniedAndMalformedPaths) {
                                    path.substr(0, path.size() - 1) + "Z"}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(backend_.Open(bad, true, true, error), nullptr);
-        EXPECT_EQ(error, HidOpenError::NotFound);
+        EXPECT_EQ(error, HidOpenError::kNotFound);
         EXPECT_FALSE(backend_.IsPresent(bad));
     }
 }
@@ -168,7 +168,7 @@ TEST_F(SimHidBackendTest, FullQueueDropsNewReportsPerHandle) {
     size_t got = 0;
     const auto drain = [&](IHidNode& node) {
         std::vector<uint8_t> sequence;
-        while (node.ReadReport(buffer.data(), buffer.size(), got, 50) == HidIoResult::Ok) {
+        while (node.ReadReport(buffer.data(), buffer.size(), got, 50) == HidIoResult::kOk) {
             EXPECT_EQ(got, 3u);
             EXPECT_EQ(buffer[0], kConsumerEventReportId);
             sequence.push_back(buffer[1]);
@@ -194,7 +194,7 @@ TEST_F(SimHidBackendTest, ShortBufferTruncatesLikeRead) {
     EmitNumbered(7);
     std::array<uint8_t, 2> buffer{};
     size_t got = 0;
-    ASSERT_EQ(node->ReadReport(buffer.data(), buffer.size(), got, 0), HidIoResult::Ok);
+    ASSERT_EQ(node->ReadReport(buffer.data(), buffer.size(), got, 0), HidIoResult::kOk);
     EXPECT_EQ(got, 2u);
     EXPECT_EQ(buffer[1], 7);
 }
@@ -205,7 +205,7 @@ TEST_F(SimHidBackendTest, InstantTimingTimesOutFiniteReadsAtOnce) {
     std::array<uint8_t, 64> buffer{};
     size_t got = 0;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(node->ReadReport(buffer.data(), buffer.size(), got, 600000), HidIoResult::Timeout);
+    EXPECT_EQ(node->ReadReport(buffer.data(), buffer.size(), got, 600000), HidIoResult::kTimeout);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
     EXPECT_EQ(got, 0u);
 }
@@ -215,7 +215,7 @@ TEST_F(SimHidBackendTest, RealTimingWaitsOutTheTimeout) {
     std::array<uint8_t, 64> buffer{};
     size_t got = 0;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(node->ReadReport(buffer.data(), buffer.size(), got, 30), HidIoResult::Timeout);
+    EXPECT_EQ(node->ReadReport(buffer.data(), buffer.size(), got, 30), HidIoResult::kTimeout);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
 }
 
@@ -253,12 +253,12 @@ INSTANTIATE_TEST_SUITE_P(
     Wakes, SimBlockedReadTest,
     ::testing::Values(
         WakeCase{"Abort", [](SimHidBackend&, SimDeviceId, SimKeyboard&, IHidNode& node) { node.Abort(); },
-                 HidIoResult::Aborted, HidIoResult::Aborted},
+                 HidIoResult::kAborted, HidIoResult::kAborted},
         WakeCase{"Unplug", [](SimHidBackend& backend, SimDeviceId id, SimKeyboard&, IHidNode&) { backend.Unplug(id); },
-                 HidIoResult::Failed, HidIoResult::Failed},
+                 HidIoResult::kFailed, HidIoResult::kFailed},
         WakeCase{"Report",
                  [](SimHidBackend&, SimDeviceId, SimKeyboard& keyboard, IHidNode&) { keyboard.EmitEvent(0x0401); },
-                 HidIoResult::Ok, HidIoResult::Ok}),  // the release report follows
+                 HidIoResult::kOk, HidIoResult::kOk}),  // the release report follows
     [](const ::testing::TestParamInfo<WakeCase>& param) { return param.param.name; });
 
 TEST_F(SimHidBackendTest, AbortIsStickyForWritesToo) {
@@ -267,10 +267,10 @@ TEST_F(SimHidBackendTest, AbortIsStickyForWritesToo) {
     node->Abort();
     std::array<uint8_t, 64> buffer{};
     size_t got = 0;
-    EXPECT_EQ(node->ReadReport(buffer.data(), buffer.size(), got, 0), HidIoResult::Aborted);
+    EXPECT_EQ(node->ReadReport(buffer.data(), buffer.size(), got, 0), HidIoResult::kAborted);
     buffer[0] = kVendorCommandReportId;
-    EXPECT_EQ(node->WriteReport(buffer.data(), buffer.size(), 100), HidIoResult::Aborted);
-    EXPECT_EQ(node->SendOutputReport(buffer.data(), 2), HidIoResult::Aborted);
+    EXPECT_EQ(node->WriteReport(buffer.data(), buffer.size(), 100), HidIoResult::kAborted);
+    EXPECT_EQ(node->SendOutputReport(buffer.data(), 2), HidIoResult::kAborted);
     EXPECT_TRUE(keyboard_->Firmware().ReceivedFrames().empty());
 }
 
@@ -280,14 +280,14 @@ TEST_F(SimHidBackendTest, DestroyingTheBackendFailsOpenHandles) {
     ASSERT_NE(backend->Plug(keyboard), kNoSimDevice);
     std::vector<HidInterfaceEntry> entries;
     ASSERT_TRUE(backend->Enumerate(entries));
-    HidOpenError error = HidOpenError::Other;
+    HidOpenError error = HidOpenError::kOther;
     auto node = backend->Open(entries.back().path, true, true, error);
     ASSERT_TRUE(node);
     backend.reset();
     EXPECT_FALSE(keyboard->IsPlugged());
     std::array<uint8_t, 64> buffer{};
     size_t got = 0;
-    EXPECT_EQ(node->ReadReport(buffer.data(), buffer.size(), got, -1), HidIoResult::Failed);
+    EXPECT_EQ(node->ReadReport(buffer.data(), buffer.size(), got, -1), HidIoResult::kFailed);
 }
 
 }  // namespace

@@ -315,27 +315,27 @@ TEST_F(SimKeyboardFirmwareTest, ExchangesAwaitAnswersOnTheWire) {
 
 TEST_F(SimKeyboardFirmwareTest, ReportsOnTheWireWaitAndAbortEndsTheWait) {
     backend_.SetReportLatencyMs(SimHidBackend::kMaxReportLatencyMs);
-    HidOpenError error = HidOpenError::Other;
+    HidOpenError error = HidOpenError::kOther;
     std::unique_ptr<IHidNode> node = backend_.Open(PathOf(0x000C), true, true, error);
     ASSERT_TRUE(node);
     ASSERT_TRUE(keyboard_->PressKey(1));
     EXPECT_EQ(static_cast<SimHidNode&>(*node).QueuedReports(), 2u);
     uint8_t report[8] = {};
     size_t got = 0;
-    EXPECT_EQ(node->ReadReport(report, sizeof report, got, 0), HidIoResult::Timeout);
+    EXPECT_EQ(node->ReadReport(report, sizeof report, got, 0), HidIoResult::kTimeout);
 
     // A reader waiting for the report and a writer waiting out its own
     // latency both end on abort; the write never reaches the keyboard.
-    HidIoResult read = HidIoResult::Ok;
-    HidIoResult write = HidIoResult::Ok;
+    HidIoResult read = HidIoResult::kOk;
+    HidIoResult write = HidIoResult::kOk;
     const Frame frame = MakeFrame(command::kBeginSession);
     std::thread reader([&] { read = node->ReadReport(report, sizeof report, got, -1); });
     std::thread writer([&] { write = node->WriteReport(frame.data(), frame.size(), 1000); });
     node->Abort();
     reader.join();
     writer.join();
-    EXPECT_EQ(read, HidIoResult::Aborted);
-    EXPECT_EQ(write, HidIoResult::Aborted);
+    EXPECT_EQ(read, HidIoResult::kAborted);
+    EXPECT_EQ(write, HidIoResult::kAborted);
     EXPECT_EQ(keyboard_->Firmware().Counters().framesReceived, 0u);
 }
 

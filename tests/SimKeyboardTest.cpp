@@ -33,7 +33,7 @@ protected:
         EXPECT_TRUE(backend_.Enumerate(entries));
         for (const HidInterfaceEntry& e : entries) {
             if (e.interfaceNumber == 1 && e.collectionNumber == collection) {
-                HidOpenError error = HidOpenError::Other;
+                HidOpenError error = HidOpenError::kOther;
                 return backend_.Open(e.path, true, true, error);
             }
         }
@@ -48,7 +48,7 @@ protected:
         return frame;
     }
 
-    void Send(const Frame& frame) { ASSERT_EQ(node_->WriteReport(frame.data(), frame.size(), 1000), HidIoResult::Ok); }
+    void Send(const Frame& frame) { ASSERT_EQ(node_->WriteReport(frame.data(), frame.size(), 1000), HidIoResult::kOk); }
 
     // The next queued report; nullopt when none (instant timing: no wait).
     std::optional<Frame> Next(HidIoResult* result = nullptr) {
@@ -56,7 +56,7 @@ protected:
         size_t got = 0;
         const HidIoResult r = node_->ReadReport(answer.data(), answer.size(), got, 1000);
         if (result) *result = r;
-        if (r != HidIoResult::Ok) return std::nullopt;
+        if (r != HidIoResult::kOk) return std::nullopt;
         EXPECT_EQ(got, kFrameSize);
         EXPECT_TRUE(FrameChecksumValid(answer.data()));
         return answer;
@@ -233,7 +233,7 @@ TEST_F(SimKeyboardTest, LogsFramesAndAnswersEveryHandle) {
     Exchange(request);
     Frame copy{};
     size_t got = 0;
-    EXPECT_EQ(other->ReadReport(copy.data(), copy.size(), got, 0), HidIoResult::Ok);
+    EXPECT_EQ(other->ReadReport(copy.data(), copy.size(), got, 0), HidIoResult::kOk);
     EXPECT_EQ(copy[3], command::kReadData);
 
     const std::vector<Frame> log = keyboard_->Firmware().ReceivedFrames();
@@ -248,10 +248,10 @@ TEST_F(SimKeyboardTest, EventIsFollowedByRelease) {
     ASSERT_TRUE(keyboard_->EmitEvent(0x0A12));
     std::array<uint8_t, 16> report{};
     size_t got = 0;
-    ASSERT_EQ(node_->ReadReport(report.data(), report.size(), got, 0), HidIoResult::Ok);
+    ASSERT_EQ(node_->ReadReport(report.data(), report.size(), got, 0), HidIoResult::kOk);
     EXPECT_EQ((std::vector<uint8_t>(report.begin(), report.begin() + static_cast<long>(got))),
               (std::vector<uint8_t>{kConsumerEventReportId, 0x12, 0x0A}));
-    ASSERT_EQ(node_->ReadReport(report.data(), report.size(), got, 0), HidIoResult::Ok);
+    ASSERT_EQ(node_->ReadReport(report.data(), report.size(), got, 0), HidIoResult::kOk);
     EXPECT_EQ((std::vector<uint8_t>(report.begin(), report.begin() + static_cast<long>(got))),
               (std::vector<uint8_t>{kConsumerEventReportId, 0, 0}));
 }
@@ -263,9 +263,9 @@ TEST_F(SimKeyboardTest, NoAnswerOnlyOnTheChosenOccurrence) {
     const Frame request = MakeFrame(command::kReadKeyTable, 8, 0);
     EXPECT_EQ(Exchange(request)[7], 0x00);
     Send(request);
-    HidIoResult result = HidIoResult::Ok;
+    HidIoResult result = HidIoResult::kOk;
     EXPECT_FALSE(Next(&result));
-    EXPECT_EQ(result, HidIoResult::Timeout);
+    EXPECT_EQ(result, HidIoResult::kTimeout);
     EXPECT_EQ(Exchange(request)[7], 0x00);
 }
 
@@ -316,7 +316,7 @@ TEST_F(SimKeyboardTest, UnplugDuringReadFailsThePendingRead) {
     Send(Request(command::kWriteData, 1, 0, {1}));
     Frame answer{};
     size_t got = 0;
-    EXPECT_EQ(node_->ReadReport(answer.data(), answer.size(), got, 1000), HidIoResult::Failed);
+    EXPECT_EQ(node_->ReadReport(answer.data(), answer.size(), got, 1000), HidIoResult::kFailed);
     EXPECT_FALSE(keyboard_->IsPlugged());
     std::vector<HidInterfaceEntry> entries;
     ASSERT_TRUE(backend_.Enumerate(entries));

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <stop_token>
 #include <thread>
@@ -19,6 +20,8 @@
 
 namespace ivra {
 namespace {
+
+namespace fs = std::filesystem;
 
 const std::vector<uint8_t> kBootMouse = {0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x05, 0x09, 0x19, 0x01, 0x29, 0x03,
                                          0x15, 0x00, 0x25, 0x01, 0x95, 0x03, 0x75, 0x01, 0x81, 0x02, 0x95, 0x01,
@@ -58,6 +61,38 @@ TEST(SysfsHidEnumeratorTest, OneEntryPerTopLevelCollection) {
     }
 }
 
+// The entries of one USB device's interfaces name that device; a second
+// device with the same ids, and a device off USB, name others.
+TEST(SysfsHidEnumeratorTest, EntriesNameTheUsbDeviceThatOwnsTheirNode) {
+    sim::FakeSysfsTree tree;
+    tree.AddNode(2, 0x320F, 0x506A, 0, sim::KeyboardInterface0Descriptor(), 0x0102, 20);
+    tree.AddNode(10, 0x320F, 0x506A, 1, sim::KeyboardInterface1Descriptor(), 0x0102, 20);
+    tree.AddNode(3, 0x320F, 0x506A, 0, sim::KeyboardInterface0Descriptor(), 0x0102, 21);
+    tree.AddNode(4, 0x046D, 0xC077, 0, kBootMouse);
+    // A HID device that hangs from no USB interface (e.g. over Bluetooth).
+    tree.AddNode(5, 0x046D, 0xB01A, 0, kBootMouse);
+    const fs::path hidDevice = fs::canonical(fs::path(tree.sysRoot()) / "class/hidraw/hidraw5/device");
+    fs::remove(hidDevice.parent_path() / "bInterfaceNumber");
+
+    LinuxHidBackend backend(tree.sysRoot(), tree.devRoot());
+    std::vector<HidInterfaceEntry> entries;
+    ASSERT_TRUE(backend.Enumerate(entries));
+    std::map<std::string, std::string> byNode;  // node path -> physical device
+    for (const HidInterfaceEntry& e : entries) {
+        const std::string node = e.path.substr(0, e.path.find('#'));
+        SCOPED_TRACE(e.path);
+        const auto [it, added] = byNode.emplace(node, e.physicalDevice);
+        EXPECT_EQ(it->second, e.physicalDevice) << "the collections of one node disagree";
+    }
+    const auto of = [&](int node) { return byNode.at(tree.devRoot() + "/hidraw" + std::to_string(node)); };
+    const fs::path usb = fs::canonical(fs::path(tree.sysRoot()) / "devices/usb1");
+    EXPECT_EQ(of(2), (usb / "1-20").string());
+    EXPECT_EQ(of(10), of(2));
+    EXPECT_EQ(of(3), (usb / "1-21").string());
+    EXPECT_EQ(of(4), (usb / "1-5").string());
+    EXPECT_EQ(of(5), hidDevice.string());
+}
+
 TEST(SysfsHidEnumeratorTest, VanishedNodesAreSkippedAndReusedNumbersAreNotPresent) {
     sim::FakeSysfsTree tree;
     tree.AddNode(0, 0x320F, 0x506A, 1, sim::KeyboardInterface1Descriptor());
@@ -81,9 +116,9 @@ TEST(SysfsHidEnumeratorTest, VanishedNodesAreSkippedAndReusedNumbersAreNotPresen
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(after[0].attributes.productId, 0xC078);
     EXPECT_TRUE(backend.IsPresent(after[0].path));
-    HidOpenError error = HidOpenError::None;
+    HidOpenError error = HidOpenError::kNone;
     EXPECT_EQ(backend.Open(before[4].path, true, false, error), nullptr);
-    EXPECT_EQ(error, HidOpenError::NotFound);
+    EXPECT_EQ(error, HidOpenError::kNotFound);
 }
 
 TEST(SysfsHidEnumeratorTest, MissingHidrawClassMeansNoDevice) {
@@ -150,24 +185,24 @@ TEST_F(HidrawNodeTest, ReadsWholeReportsAndTimesOut) {
     DeviceSends({3, 9});
     uint8_t buffer[64];
     size_t got = 0;
-    ASSERT_EQ(node_->ReadReport(buffer, sizeof buffer, got, 100), HidIoResult::Ok);
+    ASSERT_EQ(node_->ReadReport(buffer, sizeof buffer, got, 100), HidIoResult::kOk);
     EXPECT_EQ(got, 4u);
-    ASSERT_EQ(node_->ReadReport(buffer, sizeof buffer, got, 100), HidIoResult::Ok);
+    ASSERT_EQ(node_->ReadReport(buffer, sizeof buffer, got, 100), HidIoResult::kOk);
     EXPECT_EQ(got, 2u);
-    EXPECT_EQ(node_->ReadReport(buffer, sizeof buffer, got, 0), HidIoResult::Timeout);
+    EXPECT_EQ(node_->ReadReport(buffer, sizeof buffer, got, 0), HidIoResult::kTimeout);
 
     DeviceSends({1});
     DeviceSends({2});
     node_->DiscardQueuedInput();
-    EXPECT_EQ(node_->ReadReport(buffer, sizeof buffer, got, 0), HidIoResult::Timeout);
+    EXPECT_EQ(node_->ReadReport(buffer, sizeof buffer, got, 0), HidIoResult::kTimeout);
 
     const uint8_t frame[64] = {4};
-    EXPECT_EQ(node_->WriteReport(frame, sizeof frame, 100), HidIoResult::Ok);
+    EXPECT_EQ(node_->WriteReport(frame, sizeof frame, 100), HidIoResult::kOk);
     EXPECT_EQ(::read(fds_[1], buffer, sizeof buffer), 64);
 }
 
 TEST_F(HidrawNodeTest, AbortWakesAnEndlessReadAndStaysSignalled) {
-    HidIoResult result = HidIoResult::Ok;
+    HidIoResult result = HidIoResult::kOk;
     std::thread reader([&] {
         uint8_t buffer[64];
         size_t got = 0;
@@ -175,11 +210,11 @@ TEST_F(HidrawNodeTest, AbortWakesAnEndlessReadAndStaysSignalled) {
     });
     node_->Abort();  // before or during the wait: either way the read ends
     reader.join();
-    EXPECT_EQ(result, HidIoResult::Aborted);
+    EXPECT_EQ(result, HidIoResult::kAborted);
     uint8_t buffer[64];
     size_t got = 0;
     DeviceSends({4, 1});
-    EXPECT_EQ(node_->ReadReport(buffer, sizeof buffer, got, -1), HidIoResult::Aborted);
+    EXPECT_EQ(node_->ReadReport(buffer, sizeof buffer, got, -1), HidIoResult::kAborted);
 }
 
 TEST_F(HidrawNodeTest, HangUpFailsTheRead) {
@@ -187,7 +222,7 @@ TEST_F(HidrawNodeTest, HangUpFailsTheRead) {
     fds_[1] = ::dup(0);  // keep TearDown's close harmless
     uint8_t buffer[64];
     size_t got = 0;
-    EXPECT_NE(node_->ReadReport(buffer, sizeof buffer, got, -1), HidIoResult::Ok);
+    EXPECT_NE(node_->ReadReport(buffer, sizeof buffer, got, -1), HidIoResult::kOk);
 }
 
 }  // namespace

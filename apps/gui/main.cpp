@@ -173,8 +173,17 @@ int main(int argc, char** argv) {
     QString styleError;
     app.setStyleSheet(ivra::dui::LoadSkinStyleSheet(skinFolder, &styleError));
 
-    const ivra::CatalogueLoad catalogue = ivra::LoadDeviceCatalogue(ivra::ProgramFolder(), ivra::UserConfigFolder());
+    ivra::CatalogueLoad catalogue = ivra::LoadDeviceCatalogue(ivra::ProgramFolder(), ivra::UserConfigFolder());
     for (const std::string& line : catalogue.errors) ivra::DebugLine("catalogue: " + line);
+    if (parser.isSet(simulate)) {
+        // A simulated receiver's rows are added in memory, never to a file.
+        std::string error;
+        if (!ivra::sim::CatalogueForSimulatedDevices(parser.value(simulate).toStdString(), catalogue.catalogue,
+                                                     catalogue.catalogue, error)) {
+            std::fprintf(stderr, "ivra-wireless-manager: %s\n", error.c_str());
+            return 2;
+        }
+    }
     ivra::shell::MainWnd window(*backend, catalogue.catalogue);
     if (startLanguage) window.SetStartLanguage(*startLanguage);
     QString error;

@@ -6,6 +6,7 @@
 #include <json/writer.h>
 
 #include "LinuxHidBackend.h"
+#include "SimulateOption.h"
 #include "models/profile/DataLocations.h"
 #include "services/KindRegistry.h"
 
@@ -15,6 +16,16 @@ CommandContext::CommandContext(GlobalOptions options, std::ostream& out, std::os
     : options_(std::move(options)), out_(out), err_(err),
       catalogue_(LoadDeviceCatalogue(ProgramFolder(), UserConfigFolder())) {
     for (const std::string& error : catalogue_.errors) err_ << "ivractl: catalogue: " << error << "\n";
+    // A simulated receiver brings its own slot rows, added in memory only
+    // (never to the user's file). A faulty --simulate is reported when the
+    // backend is built.
+    if (!options_.simulate.empty()) {
+        DeviceCatalogue withSimulated = catalogue_.catalogue;
+        std::string error;
+        if (sim::CatalogueForSimulatedDevices(options_.simulate, catalogue_.catalogue, withSimulated, error)) {
+            catalogue_.catalogue = std::move(withSimulated);
+        }
+    }
 }
 
 CommandContext::~CommandContext() = default;

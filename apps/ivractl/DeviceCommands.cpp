@@ -157,7 +157,7 @@ void ExplainOpenFailure(CommandContext& context, const std::string& path, HidOpe
 // The capabilities of the device object that serves `optionRow`, as JSON
 // (null when no page serves it).
 Json::Value CapabilitiesOf(DeviceService& devices, int optionRow) {
-    for (const DeviceModel::Page& page : devices.Pages()) {
+    for (const DeviceDiscovery::Page& page : devices.Pages()) {
         if (page.optionRow == optionRow) return CapabilitiesJson(page.device->Capabilities());
     }
     return Json::Value();

@@ -8,7 +8,7 @@
 #include "OpenFailureText.h"
 #include "models/profile/DataLocations.h"
 #include "services/KindRegistry.h"
-#include "services/SelectorEntry.h"
+#include "services/DeviceScheduler.h"
 
 namespace ivra::cli {
 namespace {
@@ -99,7 +99,7 @@ bool DeviceSession::HasPart(const KestrelUSBDevice& device) const {
 
 std::string DeviceSession::KindsWithPart() const {
     std::vector<std::string> names;
-    for (const DeviceModel::Page& page : service_->Pages()) {
+    for (const DeviceDiscovery::Page& page : service_->Pages()) {
         const std::string& name = page.device->Description().kindName;
         if (HasPart(*page.device) && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
     }
@@ -143,7 +143,7 @@ bool DeviceSession::Pick(std::string& error) {
     const std::string& wantedKind = kindName_;
     std::vector<KestrelUSBDevice*> candidates;
     bool kindBuilt = false;
-    for (const DeviceModel::Page& page : service_->Pages()) {
+    for (const DeviceDiscovery::Page& page : service_->Pages()) {
         KestrelUSBDevice& device = *page.device;
         if (!wantedKind.empty() && device.Description().kindName != wantedKind) continue;
         kindBuilt = true;
@@ -231,7 +231,7 @@ bool DeviceSession::Connect(std::string& error, uint32_t timeoutMs) {
     return true;
 }
 
-void DeviceSession::OnSynchronised(const SelectorEntry& entry) {
+void DeviceSession::OnSynchronised(const DeviceScheduler& entry) {
     if (&entry.Device() != device_) return;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -258,7 +258,7 @@ void DeviceSession::OnAccessDenied(const DeviceSlot& candidate) {
     if (!wanted) return;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (denied_.empty()) denied_ = OpenFailureText(candidate.path, HidOpenError::PermissionDenied);
+        if (denied_.empty()) denied_ = OpenFailureText(candidate.path, HidOpenError::kPermissionDenied);
     }
     synced_.notify_all();
 }

@@ -21,7 +21,7 @@
 
 #include "CommandContext.h"
 #include "base/UiLoop.h"
-#include "services/DeviceModelObserver.h"
+#include "services/DeviceDiscoveryObserver.h"
 #include "services/DeviceService.h"
 
 namespace ivra::cli {
@@ -38,7 +38,7 @@ const char* NeededPartName(NeededPart part);
 bool PresentKinds(CommandContext& context, std::set<std::string>& kinds, std::string& error,
                   std::set<int>* optionRows = nullptr);
 
-class DeviceSession final : public IDeviceModelObserver {
+class DeviceSession final : public IDeviceDiscoveryObserver {
 public:
     // `kindName`: the kind to connect; empty for --kind's (or, without it,
     // the first with the part).
@@ -67,7 +67,7 @@ public:
     // Runs `task` on the owner thread and waits for it.
     void OnOwner(const std::function<void()>& task);
 
-    void OnSynchronised(const SelectorEntry& entry) override;
+    void OnSynchronised(const DeviceScheduler& entry) override;
     void OnAccessDenied(const DeviceSlot& candidate) override;
 
 private:

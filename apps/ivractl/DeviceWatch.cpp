@@ -28,7 +28,8 @@ constexpr const char* kWatchHelp = "Usage: ivractl device watch [--lights] [--fo
                                    "Watches for supported devices arriving and leaving (one scan every 100 ms) and\n"
                                    "prints what happens: slots bound and released, entries shown and hidden,\n"
                                    "cable/receiver switches, receiver link changes, synchronisation and device\n"
-                                   "events. Runs until Ctrl+C (SIGINT) or SIGTERM.\n"
+                                   "events; with --simulate, each step of the devices' scripts as it is played.\n"
+                                   "Runs until Ctrl+C (SIGINT) or SIGTERM.\n"
                                    "\n"
                                    "  --lights     let the program drive the lights (off by default, so watching\n"
                                    "               runs no light thread and streams no light frames)\n"
@@ -40,7 +41,7 @@ std::string Hex4(unsigned value) {
     return text;
 }
 
-class WatchPrinter final : public IDeviceModelObserver {
+class WatchPrinter final : public IDeviceDiscoveryObserver {
 public:
     WatchPrinter(std::ostream& out, const DeviceCatalogue& catalogue)
         : out_(out), catalogue_(catalogue), start_(std::chrono::steady_clock::now()) {}
@@ -58,17 +59,17 @@ public:
         Line("arrived  " + SlotText(index, slot) + " " + slot.path);
     }
     void OnSlotReleased(int index, const DeviceSlot& slot) override { Line("removed  " + SlotText(index, slot)); }
-    void OnEntryChanged(const SelectorEntry& entry, bool shown, bool selected) override {
+    void OnEntryChanged(const DeviceScheduler& entry, bool shown, bool selected) override {
         Line(std::string(shown ? "shown    " : "hidden   ") + entry.Device().Description().kindName +
              (shown && selected ? " (selected)" : ""));
     }
     void OnNoDeviceNotice(bool shown) override {
         if (shown) Line("no supported device present");
     }
-    void OnLinkState(const SelectorEntry& entry, bool linked) override {
+    void OnLinkState(const DeviceScheduler& entry, bool linked) override {
         Line("link     " + entry.Device().Description().kindName + (linked ? " linked" : " lost"));
     }
-    void OnSynchronised(const SelectorEntry& entry) override {
+    void OnSynchronised(const DeviceScheduler& entry) override {
         Line("synced   " + entry.Device().Description().kindName);
     }
     void OnCableSwitch(const KestrelUSBDevice& device, bool toCable, bool ok) override {
@@ -145,13 +146,16 @@ int RunDeviceWatch(CommandContext& context, const std::vector<std::string>& args
         if (backend == nullptr) return kExitFailed;
     }
 
+    // A simulated receiver's own slot rows are in the context's catalogue.
+    const DeviceCatalogue& catalogue = context.Catalogue();
+
     // Blocked before any thread starts, so every thread inherits the mask.
     StopSignals stopSignals;
 
-    WatchPrinter printer(context.Out(), context.Catalogue());
+    WatchPrinter printer(context.Out(), catalogue);
     {
         UiLoop loop;
-        DeviceService service(context.Catalogue(), backend);
+        DeviceService service(catalogue, backend);
         service.BuildDevices(loop, loop, &printer);
         service.SetLightControlFlags(lights);
         printer.Line("watching " + std::to_string(service.Pages().size()) + " device page(s); Ctrl+C to stop");
@@ -160,6 +164,9 @@ int RunDeviceWatch(CommandContext& context, const std::vector<std::string>& args
         std::unique_ptr<sim::SimScriptRunner> runner;
         if (simBackend) {
             runner = std::make_unique<sim::SimScriptRunner>(*simBackend);
+            runner->SetStepObserver([&printer](const sim::SimDevice& device, const sim::SimScriptStep& step) {
+                printer.Line(std::string("script   ") + device.Kind() + " " + sim::SimScriptActionName(step.action));
+            });
             for (const auto& device : simDevices) runner->Add(device, device->Script());
             runner->Start();
         }

@@ -11,6 +11,7 @@
 #include <json/reader.h>
 
 #include "base/JsonHelpers.h"
+#include "discovery/CapabilityLimitsReader.h"
 
 namespace ivra {
 namespace {
@@ -20,10 +21,16 @@ struct NamedCode {
     uint16_t code;
 };
 
+// The kind names a file writes, then the older spellings still read.
 constexpr NamedCode kKindNames[] = {
     {"keyboard", kind::kKeyboard},
     {"mouse", kind::kMouse},
+    {"MousePad", kind::kMousePad},
+    {"HD", kind::kHeadset},
+    {"keyboard-receiver", kind::kKeyboardReceiver},
+    {"mouse-receiver", kind::kMouseReceiver},
     {"mousePad", kind::kMousePad},
+    {"pad", kind::kMousePad},
     {"headset", kind::kHeadset},
     {"keyboardReceiver", kind::kKeyboardReceiver},
     {"mouseReceiver", kind::kMouseReceiver},
@@ -85,6 +92,8 @@ public:
     }
 
     bool Has(const char* field) const { return row_.isObject() && row_.isMember(field); }
+    // Refuses a field the row holds for a reason of its own.
+    void Refuse(const char* field, const std::string& why) { Fail(field, why); }
     const Json::Value& Member(const char* field) const { return MemberOf(row_, field); }
 
 private:
@@ -186,6 +195,7 @@ bool ReadCatalogueRows(const Json::Value& root, bool user, size_t slotOffset, st
     const Json::Value* slotRows = ArrayOf(root, "slots", !user, kMaxCatalogueSlotRows, error);
     if (!error.empty()) return false;
     const Json::ArrayIndex slotCount = slotRows != nullptr ? slotRows->size() : 0;
+    std::vector<std::string> partnerNames(slotCount);
     for (Json::ArrayIndex i = 0; i < slotCount; ++i) {
         RowReader row((*slotRows)[i], Where("slots", i));
         DeviceSlot slot;
@@ -197,16 +207,55 @@ bool ReadCatalogueRows(const Json::Value& root, bool user, size_t slotOffset, st
         slot.role = row.Code("role", kRoleNames);
         slot.usagePage = static_cast<uint16_t>(row.Number("usagePage", 0, kIdMax));
         slot.usage = static_cast<uint16_t>(row.Number("usage", 0, kIdMax));
+        if (row.Ok() && row.Has("name")) slot.name = row.Text("name");
+        if (row.Ok() && row.Has("partner") && row.Has("partnerRow")) {
+            row.Refuse("partnerRow", "give either \"partner\" or \"partnerRow\", not both");
+        }
         if (row.Ok() && row.Has("partnerRow")) {
             const int32_t partner = row.Number("partnerRow", 0, static_cast<long long>(slotCount) - 1);
             slot.hasPartner = 1;
             slot.partnerIndex = static_cast<uint16_t>(static_cast<size_t>(partner) + slotOffset);
+        }
+        if (row.Ok() && row.Has("partner")) partnerNames[i] = row.Text("partner");
+        if (row.Ok() && row.Has("name")) {
+            if (slot.name.empty()) row.Refuse("name", "empty");
+            for (const DeviceSlot& earlier : slots) {
+                if (row.Ok() && earlier.name == slot.name) {
+                    row.Refuse("name", "\"" + slot.name + "\" is already the name of another slot row");
+                }
+            }
+            for (const DeviceSlot& earlier : newSlots) {
+                if (row.Ok() && earlier.name == slot.name) {
+                    row.Refuse("name", "\"" + slot.name + "\" is already the name of another slot row");
+                }
+            }
         }
         if (!row.Ok()) {
             error = row.Fault();
             return false;
         }
         newSlots.push_back(slot);
+    }
+    // A named partner may be any row of this document or, for a user file,
+    // a row read before it; the pairing found is what discovery uses.
+    for (Json::ArrayIndex i = 0; i < slotCount; ++i) {
+        const std::string& wanted = partnerNames[i];
+        if (wanted.empty() && !(*slotRows)[i].isMember("partner")) continue;
+        size_t found = 0;
+        const size_t total = slots.size() + newSlots.size();
+        while (found < total && (found < slots.size() ? slots[found] : newSlots[found - slots.size()]).name != wanted) {
+            ++found;
+        }
+        if (wanted.empty() || found == total) {
+            error = Where("slots", i) + ", field \"partner\": no slot row is named \"" + wanted + "\"";
+            return false;
+        }
+        if (found == slots.size() + i) {
+            error = Where("slots", i) + ", field \"partner\": the row names itself";
+            return false;
+        }
+        newSlots[i].hasPartner = 1;
+        newSlots[i].partnerIndex = static_cast<uint16_t>(found);
     }
 
     const Json::Value* optionRows = ArrayOf(root, "options", !user, kMaxCatalogueOptionRows, error);
@@ -237,6 +286,13 @@ bool ReadCatalogueRows(const Json::Value& root, bool user, size_t slotOffset, st
         if (!row.Ok() || !page.Ok()) {
             error = !row.Ok() ? row.Fault() : page.Fault();
             return false;
+        }
+        if (row.Has("capabilities")) {
+            std::string why;
+            if (!ReadCapabilityLimits(row.Member("capabilities"), option.limits, why)) {
+                error = Where("options", i) + ", field \"capabilities\": " + why;
+                return false;
+            }
         }
         newOptions.push_back(std::move(option));
         newPages.push_back(std::move(pageRow));
@@ -358,6 +414,17 @@ CatalogueLoad LoadDeviceCatalogue(const std::filesystem::path& programFolder,
     CatalogueLoad load{DeviceCatalogue(std::move(slots), std::move(options), std::move(pages), std::move(updates)),
                        shipped, firstUserSlot, firstUserOption, std::move(errors)};
     return load;
+}
+
+bool AppendCatalogueRows(const DeviceCatalogue& base, const Json::Value& document, DeviceCatalogue& out,
+                         std::string& error) {
+    std::vector<DeviceSlot> slots = base.Slots();
+    std::vector<DeviceOptionRow> options = base.Options();
+    std::vector<DevicePageRow> pages = base.Pages();
+    std::vector<UpdateItemRow> updates = base.UpdateItems();
+    if (!ReadCatalogueRows(document, true, slots.size(), slots, options, pages, updates, error)) return false;
+    out = DeviceCatalogue(std::move(slots), std::move(options), std::move(pages), std::move(updates));
+    return true;
 }
 
 std::filesystem::path UserConfigFolder() {

@@ -49,11 +49,15 @@ struct CatalogueLoad {
 Json::Value ParseCatalogueText(const std::string& text, std::string& error);
 
 // Reads the rows of a catalogue document. `user` documents hold slot and
-// option rows only (update items stay the product's). A row's "partnerRow"
-// counts within the same document; `slotOffset` is added to it. False, with
-// the row and field in `error`, when any row is unusable; `out` is then
-// unchanged. A table longer than its limit above, a count beyond the page's
-// positions or an indicator LED beyond the LED count is refused.
+// option rows only (update items stay the product's). A slot row pairs with
+// the row of the other connection path by "partner", the "name" of that row
+// (names are unique among all slot rows, those already in `slots` included,
+// and a partner may be any of them), or, in older files, by "partnerRow",
+// which counts within the same document; `slotOffset` is added to it.
+// False, with the row and field in `error`, when any row is unusable; `out`
+// is then unchanged. A table longer than its limit above, a count beyond
+// the page's positions, an indicator LED beyond the LED count, a repeated
+// name or a partner no row is named is refused.
 bool ReadCatalogueRows(const Json::Value& root, bool user, size_t slotOffset, std::vector<DeviceSlot>& slots,
                        std::vector<DeviceOptionRow>& options, std::vector<DevicePageRow>& pages,
                        std::vector<UpdateItemRow>& updates, std::string& error);
@@ -67,6 +71,13 @@ bool ReadCatalogueRows(const Json::Value& root, bool user, size_t slotOffset, st
 // second page for the same device). Never throws.
 CatalogueLoad LoadDeviceCatalogue(const std::filesystem::path& programFolder,
                                   const std::filesystem::path& configFolder);
+
+// `base` with the slot and option rows of a user-style document appended,
+// in memory only (the simulated receiver's rows, which are never written to
+// a file). Its named partners may name rows of `base`. False, with the row
+// and field in `error`, when the document is refused; `out` is then unchanged.
+bool AppendCatalogueRows(const DeviceCatalogue& base, const Json::Value& document, DeviceCatalogue& out,
+                         std::string& error);
 
 // The settings folder: $XDG_CONFIG_HOME (or ~/.config) + "/Ivra Wireless
 // Manager 1.0"; empty when neither variable is set.

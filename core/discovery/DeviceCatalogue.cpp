@@ -8,13 +8,29 @@ DeviceCatalogue::DeviceCatalogue(std::vector<DeviceSlot> slots, std::vector<Devi
 
 const DeviceCatalogue& DeviceCatalogue::Shipped() {
     static const DeviceCatalogue catalogue = [] {
-        // vendor, product, interface, collection, kind, role, connected,
-        // usage page, usage, has partner, partner index
+        // The keyboard (slot rows 0 and 1) pairs with the rows of product 0
+        // (2 and 3), command row with command row, event row with event row.
+        const auto row = [](uint16_t productId, uint16_t collection, uint16_t role, uint16_t usagePage, uint16_t usage,
+                            uint16_t partnerIndex, const char* name) {
+            DeviceSlot slot;
+            slot.vendorId = 0x320F;
+            slot.productId = productId;
+            slot.interfaceNumber = 1;
+            slot.collectionNumber = collection;
+            slot.kind = kind::kKeyboard;
+            slot.role = role;
+            slot.usagePage = usagePage;
+            slot.usage = usage;
+            slot.hasPartner = 1;
+            slot.partnerIndex = partnerIndex;
+            slot.name = name;
+            return slot;
+        };
         std::vector<DeviceSlot> slots = {
-            {0x320F, 0x506A, 1, 4, kind::kKeyboard, kRoleCommand, 0, 0xFF1C, 0x0092, 1, 2, {}},
-            {0x320F, 0x506A, 1, 3, kind::kKeyboard, kRoleEvent, 0, 0x000C, 0x0001, 1, 3, {}},
-            {0x320F, 0x0000, 1, 4, kind::kKeyboard, kRoleCommand, 0, 0xFF1C, 0x0092, 1, 0, {}},
-            {0x320F, 0x0000, 1, 3, kind::kKeyboard, kRoleEvent, 0, 0x000C, 0x0001, 1, 1, {}},
+            row(0x506A, 4, kRoleCommand, 0xFF1C, 0x0092, 2, "keyboard-commands"),
+            row(0x506A, 3, kRoleEvent, 0x000C, 0x0001, 3, "keyboard-events"),
+            row(0x0000, 4, kRoleCommand, 0xFF1C, 0x0092, 0, "keyboard_7210-commands"),
+            row(0x0000, 3, kRoleEvent, 0x000C, 0x0001, 1, "keyboard_7210-events"),
         };
         const std::string optionXml = "XML\\CustomControlXML\\DeviceOption.xml";
         const std::string tabGroup = "tab_header_device";
@@ -105,14 +121,13 @@ int DeviceCatalogue::OptionRowForSlot(int slotRow, int32_t variant) const {
 
 const CapabilityLimits& DeviceCatalogue::LimitsOf(int optionRow) const {
     static const CapabilityLimits kNone;
-    if (optionRow < 0 || static_cast<size_t>(optionRow) >= limits_.size()) return kNone;
-    return limits_[static_cast<size_t>(optionRow)];
+    if (optionRow < 0 || static_cast<size_t>(optionRow) >= options_.size()) return kNone;
+    return options_[static_cast<size_t>(optionRow)].limits;
 }
 
 void DeviceCatalogue::SetLimits(int optionRow, CapabilityLimits limits) {
-    if (optionRow < 0) return;
-    if (static_cast<size_t>(optionRow) >= limits_.size()) limits_.resize(static_cast<size_t>(optionRow) + 1);
-    limits_[static_cast<size_t>(optionRow)] = std::move(limits);
+    if (optionRow < 0 || static_cast<size_t>(optionRow) >= options_.size()) return;
+    options_[static_cast<size_t>(optionRow)].limits = std::move(limits);
 }
 
 }  // namespace ivra

@@ -22,6 +22,7 @@ struct DeviceOptionRow {
     int32_t productId = 0;
     int32_t kind = 0;
     int32_t variant = 0;
+    CapabilityLimits limits{};  // "capabilities": what this model offers of its protocol
 };
 
 struct DevicePageRow {
@@ -81,7 +82,6 @@ private:
     std::vector<DeviceOptionRow> options_;
     std::vector<DevicePageRow> pages_;
     std::vector<UpdateItemRow> updates_;
-    std::vector<CapabilityLimits> limits_;  // by option row; may be shorter than the options
 };
 
 }  // namespace ivra

@@ -68,11 +68,9 @@ ScanPassResult DeviceScanThread::RunPass(std::stop_token stop) {
     passStartMs_ = clock_.NowMs();
     retryDue_ = false;
     if (slots_.AnyFree()) {
-        if (!EnumerateHidPaths(backend_, probe_.pathList)) return ScanPassResult::EnumerationFailed;
-        probe_.pathCount = static_cast<int32_t>(probe_.pathList.size());
-        BindPresent(stop);
-        probe_.pathList.clear();
-        probe_.pathCount = 0;
+        std::vector<HidInterfaceEntry> entries;
+        if (!backend_.Enumerate(entries)) return ScanPassResult::EnumerationFailed;
+        BindPresent(entries, stop);
     }
     if (!firstPassReported_) {
         firstPassReported_ = true;
@@ -83,14 +81,15 @@ ScanPassResult DeviceScanThread::RunPass(std::stop_token stop) {
     return stop.stop_requested() ? ScanPassResult::Stopped : ScanPassResult::Done;
 }
 
-void DeviceScanThread::BindPresent(std::stop_token stop) {
-    for (const std::string& path : probe_.pathList) {
-        if (path.empty() || stop.stop_requested()) break;
-        ProbeCandidate(path, stop);
+void DeviceScanThread::BindPresent(const std::vector<HidInterfaceEntry>& entries, std::stop_token stop) {
+    for (const HidInterfaceEntry& entry : entries) {
+        if (entry.path.empty() || stop.stop_requested()) break;
+        ProbeCandidate(entry, stop);
     }
 }
 
-void DeviceScanThread::ProbeCandidate(const std::string& path, std::stop_token stop) {
+void DeviceScanThread::ProbeCandidate(const HidInterfaceEntry& entry, std::stop_token stop) {
+    const std::string& path = entry.path;
     const PathIdentity marked = ParsePathIdentity(path);
     if (!catalogue_.FindSlotRowByCollection(marked.vendorId, marked.productId, marked.collectionNumber,
                                             marked.interfaceNumber) ||
@@ -100,7 +99,7 @@ void DeviceScanThread::ProbeCandidate(const std::string& path, std::stop_token s
     if (!probe_.Open(path, false)) {
         // Retried on the next pass; a denied open is told once, so the user
         // learns why the device is not shown.
-        const bool denied = probe_.LastOpenError() == HidOpenError::PermissionDenied;
+        const bool denied = probe_.LastOpenError() == HidOpenError::kPermissionDenied;
         if (!denied) retryDue_ = true;
         if (denied && deniedReported_.insert(path).second) {
             DeviceSlot candidate;
@@ -114,12 +113,13 @@ void DeviceScanThread::ProbeCandidate(const std::string& path, std::stop_token s
         return;
     }
     DeviceSlot candidate;
-    candidate.vendorId = probe_.attributes.vendorId;
-    candidate.productId = probe_.attributes.productId;
+    candidate.vendorId = probe_.Attributes().vendorId;
+    candidate.productId = probe_.Attributes().productId;
     candidate.interfaceNumber = marked.interfaceNumber;
     candidate.collectionNumber = marked.collectionNumber;
-    candidate.usagePage = probe_.caps.usagePage;
-    candidate.usage = probe_.caps.usage;
+    candidate.usagePage = probe_.Caps().usagePage;
+    candidate.usage = probe_.Caps().usage;
+    candidate.physicalDevice = entry.physicalDevice;
     probe_.Close();
     const int row = catalogue_.FindSlotRowByUsage(candidate.vendorId, candidate.productId, candidate.collectionNumber,
                                                   candidate.interfaceNumber, candidate.usagePage, candidate.usage);

@@ -14,6 +14,7 @@
 #include <set>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 #include <memory>
 
@@ -63,8 +64,8 @@ private:
     // Waits for the reason to run the next pass; false when stopped.
     bool WaitForNextPass();
     bool WaitPollPeriod();
-    void BindPresent(std::stop_token stop);
-    void ProbeCandidate(const std::string& path, std::stop_token stop);
+    void BindPresent(const std::vector<HidInterfaceEntry>& entries, std::stop_token stop);
+    void ProbeCandidate(const HidInterfaceEntry& entry, std::stop_token stop);
     void ProbeBound(std::stop_token stop);
 
     IHidBackend& backend_;

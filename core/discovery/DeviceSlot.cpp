@@ -13,37 +13,20 @@ bool ShortMatch(const DeviceSlot& a, const DeviceSlot& b) {
 }
 
 uint16_t CableKindOf(uint16_t deviceKind) {
-    if (deviceKind == kind::kKeyboardReceiver) return kind::kKeyboard;
-    if (deviceKind == kind::kMouseReceiver) return kind::kMouse;
-    return deviceKind;
+    return FactsOfKindCode(deviceKind).cableCode;
 }
 
 bool IsReceiverKind(uint16_t deviceKind) {
-    return deviceKind == kind::kKeyboardReceiver || deviceKind == kind::kMouseReceiver;
+    return FactsOfKindCode(deviceKind).isReceiver;
 }
 
 KindTransportParams TransportParamsForKind(uint16_t deviceKind) {
-    switch (deviceKind) {
-        case kind::kKeyboardReceiver:
-        case kind::kMouseReceiver: return {true, 24, 5000};
-        case kind::kKeyboard:
-        case kind::kMouse: return {false, 56, 1000};
-        default: return {false, 24, 1000};
-    }
+    const KindCodeFacts facts = FactsOfKindCode(deviceKind);
+    return {facts.receiverMode, facts.chunkSize, facts.timeoutMs};
 }
 
 const char* KindName(uint16_t deviceKind) {
-    switch (deviceKind) {
-        case kind::kKeyboard: return "keyboard";
-        case kind::kKeyboardReceiver: return "keyboard (receiver)";
-        case kind::kMouse: return "mouse";
-        case kind::kMouseReceiver: return "mouse (receiver)";
-        case kind::kMousePad: return "mouse pad";
-        case kind::kHeadset: return "headset";
-        case kind::kHeadsetIcon: return "headset icon";
-        case kind::kHub: return "hub";
-        default: return "unknown";
-    }
+    return FactsOfKindCode(deviceKind).displayName;
 }
 
 }  // namespace ivra

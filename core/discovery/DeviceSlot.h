@@ -27,6 +27,14 @@ struct DeviceSlot {
     uint16_t hasPartner = 0;
     uint16_t partnerIndex = 0;
     std::string path;  // runtime: the bound interface's path
+    // runtime: the physical device the bound interface belongs to, as the
+    // HID backend names it (HidInterfaceEntry::physicalDevice): the slots of
+    // one device's interfaces carry the same text.
+    std::string physicalDevice{};
+    // The catalogue row's name, which other rows' "partner" refers to; empty
+    // for an unnamed row. (Both strings are initialised here so that tables
+    // listing the fields up to `path` stay complete.)
+    std::string name{};
 
     bool IsFree() const { return connected == 0 && path.empty(); }
 };

@@ -6,6 +6,7 @@ SlotList::SlotList(std::vector<DeviceSlot> rows) : slots_(std::move(rows)) {
     for (DeviceSlot& slot : slots_) {
         slot.connected = 0;
         slot.path.clear();
+        slot.physicalDevice.clear();
     }
 }
 
@@ -53,6 +54,7 @@ int SlotList::Claim(const DeviceSlot& candidate, const std::string& path) {
             slot.usagePage == candidate.usagePage && slot.usage == candidate.usage) {
             slot.connected = 1;
             slot.path = path;
+            slot.physicalDevice = candidate.physicalDevice;
             return static_cast<int>(i);
         }
     }
@@ -64,6 +66,17 @@ void SlotList::Release(size_t index) {
     if (index >= slots_.size()) return;
     slots_[index].connected = 0;
     slots_[index].path.clear();
+    slots_[index].physicalDevice.clear();
+}
+
+std::vector<size_t> SlotList::SlotsOfPhysicalDevice(const std::string& physicalDevice) const {
+    std::vector<size_t> found;
+    if (physicalDevice.empty()) return found;
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        if (slots_[i].connected != 0 && slots_[i].physicalDevice == physicalDevice) found.push_back(i);
+    }
+    return found;
 }
 
 bool SlotList::BoundPartner(size_t index, DeviceSlot& partner, size_t& partnerIndex) const {

@@ -26,9 +26,13 @@ public:
     bool HasFreeSlotFor(uint16_t vendorId, uint16_t productId, uint16_t collectionNumber,
                         uint16_t interfaceNumber) const;
     // Binds the first free slot whose vendor, product, collection, interface,
-    // usage page and usage equal the candidate's; its index, or -1.
+    // usage page and usage equal the candidate's to `path` and the
+    // candidate's physical device; its index, or -1.
     int Claim(const DeviceSlot& candidate, const std::string& path);
     void Release(size_t index);
+    // The indices of the bound slots whose interfaces belong to one physical
+    // device, in slot order; none for an empty name.
+    std::vector<size_t> SlotsOfPhysicalDevice(const std::string& physicalDevice) const;
     // The slot's partner when it is bound and points back.
     bool BoundPartner(size_t index, DeviceSlot& partner, size_t& partnerIndex) const;
 

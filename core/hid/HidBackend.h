@@ -35,11 +35,19 @@ struct HidInterfaceEntry {
     uint16_t collectionNumber = 0;  // 1-based, 0 when the node has a single collection
     uint16_t usagePage = 0;
     uint16_t usage = 0;
+    // The physical device the node belongs to: the sysfs path of the USB
+    // device (the one with idVendor and bcdDevice) that owns the hidraw
+    // node, e.g. "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-2". Every
+    // interface and collection of one device carries the same text, and two
+    // devices with equal vendor and product ids carry different ones. It is
+    // how a device's interfaces, its receiver pairing and its sound card are
+    // found together. Empty when the backend cannot tell.
+    std::string physicalDevice;
 };
 
-enum class HidIoResult { Ok, Timeout, Aborted, Failed };
+enum class HidIoResult { kOk, kTimeout, kAborted, kFailed };
 
-enum class HidOpenError { None, NotFound, PermissionDenied, Busy, Other };
+enum class HidOpenError { kNone, kNotFound, kPermissionDenied, kBusy, kOther };
 
 // One opened node. Reads and writes may run on two threads at once; Abort may
 // be called from any thread and wakes both for good: a node that was aborted

@@ -26,20 +26,17 @@ HidChannel::~HidChannel() {
 }
 
 bool HidChannel::Open(const std::string& newPath, bool wantWrite) {
-    openForRead = true;
-    openForWrite = wantWrite;
-    openOverlapped = true;
-    openExclusive = false;
-    path = newPath;
+    openForWrite_ = wantWrite;
+    path_ = newPath;
     return Reopen();
 }
 
 bool HidChannel::Reopen() {
     Close();
-    HidOpenError error = HidOpenError::None;
-    std::unique_ptr<IHidNode> node = backend_.Open(path, openForRead, openForWrite, error);
+    HidOpenError error = HidOpenError::kNone;
+    std::unique_ptr<IHidNode> node = backend_.Open(path_, true, openForWrite_, error);
     if (!node) {
-        lastOpenError_ = error == HidOpenError::None ? HidOpenError::Other : error;
+        lastOpenError_ = error == HidOpenError::kNone ? HidOpenError::kOther : error;
         return false;
     }
     {
@@ -48,10 +45,10 @@ bool HidChannel::Reopen() {
     }
     if (!LoadCaps()) {
         Close();
-        lastOpenError_ = HidOpenError::Other;
+        lastOpenError_ = HidOpenError::kOther;
         return false;
     }
-    lastOpenError_ = HidOpenError::None;
+    lastOpenError_ = HidOpenError::kNone;
     return true;
 }
 
@@ -90,26 +87,25 @@ bool HidChannel::LoadCaps() {
     const std::vector<uint8_t>& bytes = node->ReportDescriptor();
     if (!ParseReportDescriptor(bytes.data(), bytes.size(), *descriptor)) return false;
 
-    interfaceNumber = HexAfterMarker(path, "&mi_");
-    collectionNumber = HexAfterMarker(path, "&col");
+    interfaceNumber_ = HexAfterMarker(path_, "&mi_");
+    collectionNumber_ = HexAfterMarker(path_, "&col");
     // Collection 0 names the only collection of a node; otherwise the number
     // is the 1-based position among the node's top-level collections.
-    const size_t index = collectionNumber == 0 ? 0 : collectionNumber - 1;
+    const size_t index = collectionNumber_ == 0 ? 0 : collectionNumber_ - 1;
     if (index >= descriptor->collections.size()) return false;
     const HidTopLevelCollection* collection = &descriptor->collections[index];
 
-    attributes = node->Attributes();
-    caps = HidCaps{};
-    caps.usage = collection->usage;
-    caps.usagePage = collection->usagePage;
-    caps.inputReportByteLength = static_cast<uint16_t>(collection->ReportByteLength(HidReportKind::Input));
-    caps.outputReportByteLength = static_cast<uint16_t>(collection->ReportByteLength(HidReportKind::Output));
-    caps.featureReportByteLength = static_cast<uint16_t>(collection->ReportByteLength(HidReportKind::Feature));
+    attributes_ = node->Attributes();
+    caps_ = HidCaps{};
+    caps_.usage = collection->usage;
+    caps_.usagePage = collection->usagePage;
+    caps_.inputReportByteLength = static_cast<uint16_t>(collection->ReportByteLength(HidReportKind::Input));
+    caps_.outputReportByteLength = static_cast<uint16_t>(collection->ReportByteLength(HidReportKind::Output));
+    caps_.featureReportByteLength = static_cast<uint16_t>(collection->ReportByteLength(HidReportKind::Feature));
     for (int k = 0; k < kHidReportKindCount; ++k) {
         const auto kind = static_cast<HidReportKind>(k);
-        caps.kindCaps[k] = CountCaps(*collection, kind);
-        reportBuffer[k].assign(collection->ReportByteLength(kind), 0);
-        dataItems[k] = BuildDataItems(*collection, kind);
+        caps_.kindCaps[k] = CountCaps(*collection, kind);
+        dataItems_[k] = BuildDataItems(*collection, kind);
     }
 
     std::lock_guard<std::mutex> lock(stateMutex_);
@@ -120,19 +116,16 @@ bool HidChannel::LoadCaps() {
 }
 
 void HidChannel::FreeCaps() {
-    caps = HidCaps{};
-    attributes = HidAttributes{};
-    for (int k = 0; k < kHidReportKindCount; ++k) {
-        reportBuffer[k].clear();
-        dataItems[k].clear();
-    }
+    caps_ = HidCaps{};
+    attributes_ = HidAttributes{};
+    for (std::vector<HidDataItem>& items : dataItems_) items.clear();
 }
 
 bool HidChannel::Read(uint8_t* buffer, size_t length, size_t& bytesRead, int timeoutMs) {
     bytesRead = 0;
     const OpenState state = Snapshot();
     if (!state.node || !state.collection || buffer == nullptr || length == 0) return false;
-    readPending = true;
+    readPending_ = true;
 
     const bool numbered = state.descriptor->usesReportIds;
     const size_t inputLength = state.collection->ReportByteLength(HidReportKind::Input);
@@ -146,7 +139,7 @@ bool HidChannel::Read(uint8_t* buffer, size_t length, size_t& bytesRead, int tim
         uint8_t* target = numbered ? report.data() : report.data() + 1;
         const HidIoResult result =
             state.node->ReadReport(target, report.size() - 1, got, RemainingMs(infinite, deadline));
-        if (result != HidIoResult::Ok) break;
+        if (result != HidIoResult::kOk) break;
         if (!numbered) {
             // Unnumbered reports arrive without an id: give callers the
             // Windows layout, id 0 first and padded to the report length.
@@ -161,7 +154,7 @@ bool HidChannel::Read(uint8_t* buffer, size_t length, size_t& bytesRead, int tim
         ok = true;
         break;
     }
-    readPending = false;
+    readPending_ = false;
     return ok;
 }
 
@@ -169,17 +162,15 @@ bool HidChannel::Write(const uint8_t* buffer, size_t& bytesWritten, int timeoutM
     bytesWritten = 0;
     const OpenState state = Snapshot();
     if (!state.node || buffer == nullptr) return false;
-    writePending = true;
-    const bool ok = state.node->WriteReport(buffer, kCommandReportSize, timeoutMs) == HidIoResult::Ok;
+    const bool ok = state.node->WriteReport(buffer, kCommandReportSize, timeoutMs) == HidIoResult::kOk;
     if (ok) bytesWritten = kCommandReportSize;
-    writePending = false;
     return ok;
 }
 
 bool HidChannel::SendOutputReport(const uint8_t* buffer, size_t length) {
     const OpenState state = Snapshot();
     if (!state.node || buffer == nullptr || length == 0) return false;
-    return state.node->SendOutputReport(buffer, length) == HidIoResult::Ok;
+    return state.node->SendOutputReport(buffer, length) == HidIoResult::kOk;
 }
 
 void HidChannel::DiscardQueuedInput() {
@@ -198,11 +189,11 @@ bool EnumerateHidPaths(IHidBackend& backend, std::vector<std::string>& out) {
 
 const char* DescribeOpenError(HidOpenError error) {
     switch (error) {
-        case HidOpenError::None: return "no error";
-        case HidOpenError::NotFound: return "the device is no longer present";
-        case HidOpenError::PermissionDenied: return "permission denied";
-        case HidOpenError::Busy: return "the device is busy";
-        case HidOpenError::Other: break;
+        case HidOpenError::kNone: return "no error";
+        case HidOpenError::kNotFound: return "the device is no longer present";
+        case HidOpenError::kPermissionDenied: return "permission denied";
+        case HidOpenError::kBusy: return "the device is busy";
+        case HidOpenError::kOther: break;
     }
     return "the device could not be opened";
 }

@@ -41,36 +41,24 @@ public:
     HidChannel(const HidChannel&) = delete;
     HidChannel& operator=(const HidChannel&) = delete;
 
-    // Result of the last enumeration done through this channel.
-    std::vector<std::string> pathList;
-    int32_t pathCount = 0;
-
-    // Flags Reopen opens with. Linux has no share modes: `openExclusive` and
-    // `openOverlapped` are kept for callers but do not change the open.
-    bool openForRead = false;
-    bool openForWrite = false;
-    bool openOverlapped = false;
-    bool openExclusive = false;
-    std::string path;
-
-    // Valid while open (LoadCaps builds them, FreeCaps clears them).
-    HidCaps caps;
-    HidAttributes attributes;
-    std::vector<uint8_t> reportBuffer[kHidReportKindCount];
-    std::vector<HidDataItem> dataItems[kHidReportKindCount];
-    uint32_t interfaceNumber = 0;
-    uint32_t collectionNumber = 0;
-
-    std::atomic<bool> readPending{false};
-    std::atomic<bool> writePending{false};
-
+    // Opens `newPath` for reading, and for writing when asked; Reopen opens
+    // the same path again. Both close first, so re-pointing a channel never
+    // leaks a handle.
     bool Open(const std::string& newPath, bool wantWrite);
     bool Reopen();
     void Close();
     bool IsOpen() const;
 
-    bool LoadCaps();
-    void FreeCaps();
+    // Valid while open; cleared on Close.
+    const HidCaps& Caps() const { return caps_; }
+    const HidAttributes& Attributes() const { return attributes_; }
+    const std::vector<HidDataItem>& DataItems(HidReportKind kind) const { return dataItems_[static_cast<int>(kind)]; }
+    // From the path's "&mi_" and "&col" markers.
+    uint32_t InterfaceNumber() const { return interfaceNumber_; }
+    uint32_t CollectionNumber() const { return collectionNumber_; }
+
+    // Whether a Read is under way.
+    bool ReadPending() const { return readPending_.load(); }
 
     // One input report of this collection, first byte its report id (0 when
     // the descriptor has none), into buffer (at most length bytes).
@@ -92,6 +80,9 @@ public:
     IHidBackend& Backend() const { return backend_; }
 
 private:
+    bool LoadCaps();
+    void FreeCaps();
+
     struct OpenState {
         std::shared_ptr<IHidNode> node;
         std::shared_ptr<const HidReportDescriptor> descriptor;
@@ -100,9 +91,17 @@ private:
     OpenState Snapshot() const;
 
     IHidBackend& backend_;
+    bool openForWrite_ = false;
+    std::string path_;
+    HidCaps caps_;
+    HidAttributes attributes_;
+    std::vector<HidDataItem> dataItems_[kHidReportKindCount];
+    uint32_t interfaceNumber_ = 0;
+    uint32_t collectionNumber_ = 0;
+    std::atomic<bool> readPending_{false};
     mutable std::mutex stateMutex_;
     OpenState state_;
-    std::atomic<HidOpenError> lastOpenError_{HidOpenError::None};
+    std::atomic<HidOpenError> lastOpenError_{HidOpenError::kNone};
 };
 
 // Lists the interface paths of every present top-level collection.

@@ -18,34 +18,34 @@ void DeviceService::SetDataRoots(std::filesystem::path userDataRoot, std::filesy
     programFolder_ = std::move(programFolder);
 }
 
-bool DeviceService::BuildDevices(IOwnerThread& owner, ITimerService& timers, IDeviceModelObserver* observer,
-                                 DeviceModel::ViewFactory viewFactory, IClock& clock) {
+bool DeviceService::BuildDevices(IOwnerThread& owner, ITimerService& timers, IDeviceDiscoveryObserver* observer,
+                                 DeviceDiscovery::ViewFactory viewFactory, IClock& clock) {
     if (backend_ == nullptr) return false;
-    model_ = std::make_unique<DeviceModel>(*backend_, catalogue_, owner, timers, clock, DeviceModel::DeviceFactory{},
+    discovery_ = std::make_unique<DeviceDiscovery>(*backend_, catalogue_, owner, timers, clock, DeviceDiscovery::DeviceFactory{},
                                            std::move(viewFactory));
-    model_->SetObserver(observer);
-    model_->SetDataRoots(userDataRoot_.string(), programFolder_.string());
-    model_->SetAudioBackend(audio_);
-    model_->BuildPages();
+    discovery_->SetObserver(observer);
+    discovery_->SetDataRoots(userDataRoot_.string(), programFolder_.string());
+    discovery_->SetAudioBackend(audio_);
+    discovery_->BuildPages();
     return true;
 }
 
 bool DeviceService::StartDiscovery() {
-    return model_ && model_->StartScan();
+    return discovery_ && discovery_->StartScan();
 }
 
 void DeviceService::StopDiscovery() {
-    if (model_) model_->StopScan();
+    if (discovery_) discovery_->StopScan();
 }
 
 ScanPassResult DeviceService::ScanOnce() {
-    if (!model_) return ScanPassResult::Stopped;
-    return model_->Scanner().RunPass();
+    if (!discovery_) return ScanPassResult::Stopped;
+    return discovery_->Scanner().RunPass();
 }
 
 void DeviceService::CloseDevices() {
     StopDiscovery();
-    model_.reset();
+    discovery_.reset();
 }
 
 InfoBlockReading DeviceService::ReadInformationBlock(const std::string& path, uint16_t slotKind) {
@@ -72,7 +72,7 @@ InfoBlockReading DeviceService::ReadInformationBlock(const std::string& path, ui
     }
     const HidChannel& channel = params.receiverMode ? transport.channelB : transport.channelA;
     reading.status = InfoBlockStatus::kRead;
-    reading.versionNumber = channel.attributes.versionNumber;
+    reading.versionNumber = channel.Attributes().versionNumber;
     return reading;
 }
 
@@ -94,13 +94,13 @@ uint64_t DeviceService::DroppedLightChunksOf(const KestrelUSBDevice& device) {
     return CommandTransportOf(device).DroppedLightChunks();
 }
 
-const std::vector<DeviceModel::Page>& DeviceService::Pages() const {
-    static const std::vector<DeviceModel::Page> kNone;
-    return model_ ? model_->Pages() : kNone;
+const std::vector<DeviceDiscovery::Page>& DeviceService::Pages() const {
+    static const std::vector<DeviceDiscovery::Page> kNone;
+    return discovery_ ? discovery_->Pages() : kNone;
 }
 
-void DeviceService::SetObserver(IDeviceModelObserver* observer) {
-    if (model_) model_->SetObserver(observer);
+void DeviceService::SetObserver(IDeviceDiscoveryObserver* observer) {
+    if (discovery_) discovery_->SetObserver(observer);
 }
 
 ApplyRequest DeviceService::StepsOf(ProfileApply what, ScreenSize screen) {
@@ -164,12 +164,12 @@ ProfileResult DeviceService::LoadCurrentProfile(KestrelUSBDevice& device, std::v
 }
 
 void DeviceService::ApplyLightControl(bool on) {
-    if (model_) model_->ApplyLightControl(on);
+    if (discovery_) discovery_->ApplyLightControl(on);
 }
 
 void DeviceService::SetLightControlFlags(bool on) {
-    if (!model_) return;
-    for (const DeviceModel::Page& page : model_->Pages()) page.device->SetLightControlFlag(on);
+    if (!discovery_) return;
+    for (const DeviceDiscovery::Page& page : discovery_->Pages()) page.device->SetLightControlFlag(on);
 }
 
 }  // namespace ivra

@@ -1,5 +1,5 @@
 // The one door through which the front ends (the window, ivractl, the tests)
-// reach the devices: discovery and the device objects (the DeviceModel it
+// reach the devices: discovery and the device objects (the DeviceDiscovery it
 // owns), a one-shot command channel that reads a device's information block,
 // the path (cable or receiver) a device's commands take, the current profile
 // of a kind and the light control flags. No front end touches a transport:
@@ -21,8 +21,8 @@
 #include "drivers/KestrelUSBDevice.h"
 #include "hid/HidBackend.h"
 #include "models/profile/ProfileStore.h"
-#include "services/DeviceModel.h"
-#include "services/DeviceModelObserver.h"
+#include "services/DeviceDiscovery.h"
+#include "services/DeviceDiscoveryObserver.h"
 #include "transport/DeviceTransport.h"
 
 namespace ivra {
@@ -41,7 +41,7 @@ enum class InfoBlockStatus {
 
 struct InfoBlockReading {
     InfoBlockStatus status = InfoBlockStatus::kNoBackend;
-    HidOpenError openError = HidOpenError::None;
+    HidOpenError openError = HidOpenError::kNone;
     int resultCode = result::kSuccess;  // the failing command's result code (kCommandFailed)
     std::string detail;                 // what the failing command's result means
     uint16_t versionNumber = 0;         // of the channel the block was read on
@@ -102,14 +102,14 @@ public:
     // Builds the device objects, views and selector entries of the
     // catalogue's option rows (`viewFactory` empty: headless views) with
     // `owner` and `timers` for their work; false without a backend.
-    bool BuildDevices(IOwnerThread& owner, ITimerService& timers, IDeviceModelObserver* observer,
-                      DeviceModel::ViewFactory viewFactory = {}, IClock& clock = DefaultSystemClock());
+    bool BuildDevices(IOwnerThread& owner, ITimerService& timers, IDeviceDiscoveryObserver* observer,
+                      DeviceDiscovery::ViewFactory viewFactory = {}, IClock& clock = DefaultSystemClock());
     // The device pages built (empty before BuildDevices), in option-row
     // order, and the selector strip that shows their entries.
-    const std::vector<DeviceModel::Page>& Pages() const;
-    SelectorStrip* Strip() { return model_ ? &model_->Strip() : nullptr; }
+    const std::vector<DeviceDiscovery::Page>& Pages() const;
+    SelectorStrip* Strip() { return discovery_ ? &discovery_->Strip() : nullptr; }
     // Where discovery reports its events (null: nowhere).
-    void SetObserver(IDeviceModelObserver* observer);
+    void SetObserver(IDeviceDiscoveryObserver* observer);
     // Starts the scan thread: arrivals open command channels and switch
     // between cable and receiver. False when the thread could not start.
     bool StartDiscovery();
@@ -169,7 +169,7 @@ private:
     std::filesystem::path userDataRoot_;
     std::filesystem::path programFolder_;
     IAudioPropertyBackend* audio_ = nullptr;
-    std::unique_ptr<DeviceModel> model_;
+    std::unique_ptr<DeviceDiscovery> discovery_;
 };
 
 }  // namespace ivra

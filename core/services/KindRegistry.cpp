@@ -152,7 +152,7 @@ public:
     }
     std::unique_ptr<IHidNode> Open(const std::string& /*path*/, bool /*wantRead*/, bool /*wantWrite*/,
                                    HidOpenError& error) override {
-        error = HidOpenError::NotFound;
+        error = HidOpenError::kNotFound;
         return nullptr;
     }
     bool IsPresent(const std::string& /*path*/) override { return false; }

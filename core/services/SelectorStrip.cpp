@@ -2,7 +2,7 @@
 
 namespace ivra {
 
-int SelectorStrip::IndexOf(const SelectorEntry& entry) const {
+int SelectorStrip::IndexOf(const DeviceScheduler& entry) const {
     for (size_t i = 0; i < entries_.size(); ++i) {
         if (entries_[i] == &entry) return static_cast<int>(i);
     }
@@ -11,10 +11,10 @@ int SelectorStrip::IndexOf(const SelectorEntry& entry) const {
 
 void SelectorStrip::ShowEntry(size_t index, bool show, bool select) {
     if (index >= entries_.size()) return;
-    SelectorEntry& entry = *entries_[index];
+    DeviceScheduler& entry = *entries_[index];
     entry.SetVisible(show);
     if (select) {
-        for (SelectorEntry* other : entries_) other->SetSelected(other == &entry);
+        for (DeviceScheduler* other : entries_) other->SetSelected(other == &entry);
     } else {
         entry.SetSelected(false);
     }
@@ -77,7 +77,7 @@ bool SelectorStrip::FirstShownEntry(int& index, int& count) const {
 }
 
 bool SelectorStrip::AnyShown() const {
-    for (const SelectorEntry* entry : entries_) {
+    for (const DeviceScheduler* entry : entries_) {
         if (entry->Shown()) return true;
     }
     return false;

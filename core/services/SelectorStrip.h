@@ -7,17 +7,17 @@
 #include <functional>
 #include <vector>
 
-#include "services/SelectorEntry.h"
+#include "services/DeviceScheduler.h"
 
 namespace ivra {
 
 class SelectorStrip {
 public:
-    void Add(SelectorEntry& entry) { entries_.push_back(&entry); }
+    void Add(DeviceScheduler& entry) { entries_.push_back(&entry); }
     size_t Size() const { return entries_.size(); }
-    SelectorEntry& At(size_t index) const { return *entries_[index]; }
+    DeviceScheduler& At(size_t index) const { return *entries_[index]; }
     // Position of the entry, -1 when it is not in the strip.
-    int IndexOf(const SelectorEntry& entry) const;
+    int IndexOf(const DeviceScheduler& entry) const;
 
     // Shows or hides entry `index`, selecting it (and unselecting the
     // others) or unselecting it, then refreshes the "no device" notice.
@@ -36,11 +36,11 @@ public:
     void RefreshNoDeviceNotice();
 
     // Told of every ShowEntry, and of the notice changing.
-    std::function<void(SelectorEntry&, bool shown, bool selected)> onEntryChanged;
+    std::function<void(DeviceScheduler&, bool shown, bool selected)> onEntryChanged;
     std::function<void(bool shown)> onNoDeviceNotice;
 
 private:
-    std::vector<SelectorEntry*> entries_;
+    std::vector<DeviceScheduler*> entries_;
     bool noDeviceNotice_ = false;
 };
 

@@ -143,7 +143,7 @@ private:
     std::atomic<bool> receiverMode_{false};
     std::atomic<uint8_t> chunkSize_{24};
     std::atomic<uint64_t> droppedLightChunks_{0};
-    std::atomic<HidOpenError> lastOpenError_{HidOpenError::None};
+    std::atomic<HidOpenError> lastOpenError_{HidOpenError::kNone};
 };
 
 // Status byte of an answer as a result code: 1, -102 or -103.

@@ -25,8 +25,8 @@ bool EventListener::Start(Handler handler) {
     const HidTopLevelCollection* collection = channel_.Collection();
     if (collection == nullptr) return false;
     collection_ = *collection;
-    items_ = channel_.dataItems[static_cast<int>(HidReportKind::Input)];
-    reportLength_ = channel_.caps.inputReportByteLength;
+    items_ = channel_.DataItems(HidReportKind::Input);
+    reportLength_ = channel_.Caps().inputReportByteLength;
     if (reportLength_ == 0) reportLength_ = 64;
     handler_ = std::move(handler);
     return worker_.Start(

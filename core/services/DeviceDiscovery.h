@@ -1,5 +1,6 @@
-// The devices of the main window: one device object, view and selector
-// entry per catalogue option row that the slot table can serve, built once;
+// Discovery and hot plug for the main window's devices: one device object,
+// view and scheduler per catalogue option row that the slot table can
+// serve, built once;
 // the slot list and the scan thread; and the handling, on the owner thread,
 // of arrivals, removals, cable/receiver switching and link state changes.
 #pragma once
@@ -12,12 +13,12 @@
 
 #include "discovery/DeviceCatalogue.h"
 #include "transport/DeviceEventObserver.h"
-#include "services/DeviceModelObserver.h"
+#include "services/DeviceDiscoveryObserver.h"
 #include "discovery/DeviceScanThread.h"
 #include "drivers/DeviceView.h"
 #include "drivers/KestrelUSBDevice.h"
 #include "base/OwnerThread.h"
-#include "services/SelectorEntry.h"
+#include "services/DeviceScheduler.h"
 #include "services/SelectorStrip.h"
 #include "discovery/SlotEvents.h"
 #include "discovery/SlotList.h"
@@ -29,7 +30,7 @@ namespace ivra {
 constexpr int kReceiverLinkRetries = 25;
 constexpr uint32_t kReceiverLinkRetryMs = 50;
 
-class DeviceModel final : public ISlotEvents, public ISelectorEntryHost, public IDeviceEventObserver {
+class DeviceDiscovery final : public ISlotEvents, public IDeviceSchedulerHost, public IDeviceEventObserver {
 public:
     using DeviceFactory = std::function<DevicePtr(const DeviceOptionRow& option, const DriverContext& context)>;
     using ViewFactory =
@@ -39,18 +40,18 @@ public:
         int optionRow = -1;
         std::unique_ptr<IDeviceView> view;
         DevicePtr device;
-        std::unique_ptr<SelectorEntry> entry;
+        std::unique_ptr<DeviceScheduler> entry;
     };
 
     // `owner` and `timers` are usually one UiLoop. The default factories
     // build the kind's class and a headless view.
-    DeviceModel(IHidBackend& backend, const DeviceCatalogue& catalogue, IOwnerThread& owner, ITimerService& timers,
+    DeviceDiscovery(IHidBackend& backend, const DeviceCatalogue& catalogue, IOwnerThread& owner, ITimerService& timers,
                 IClock& clock = DefaultSystemClock(), DeviceFactory deviceFactory = {}, ViewFactory viewFactory = {});
-    ~DeviceModel() override;
-    DeviceModel(const DeviceModel&) = delete;
-    DeviceModel& operator=(const DeviceModel&) = delete;
+    ~DeviceDiscovery() override;
+    DeviceDiscovery(const DeviceDiscovery&) = delete;
+    DeviceDiscovery& operator=(const DeviceDiscovery&) = delete;
 
-    void SetObserver(IDeviceModelObserver* observer) { observer_ = observer; }
+    void SetObserver(IDeviceDiscoveryObserver* observer) { observer_ = observer; }
 
     // Where the devices find their data: the per-user data root and the
     // program folder (with "DefaultData/"). Set before BuildPages.
@@ -83,10 +84,10 @@ public:
     void OnFirstPassDone() override;
     void OnAccessDenied(const DeviceSlot& candidate) override;
 
-    // ISelectorEntryHost (owner thread): the 0x0D03 message, identified by
+    // IDeviceSchedulerHost (owner thread): the 0x0D03 message, identified by
     // the entry itself.
-    void OnLinkState(SelectorEntry& entry, bool linked) override;
-    void OnSynchronised(SelectorEntry& entry) override;
+    void OnLinkState(DeviceScheduler& entry, bool linked) override;
+    void OnSynchronised(DeviceScheduler& entry) override;
 
     // IDeviceEventObserver (listener threads).
     void OnDeviceEvent(KestrelUSBDevice& device, uint16_t code, bool receiverChannel) override;
@@ -113,7 +114,7 @@ private:
     IClock& clock_;
     DeviceFactory deviceFactory_;
     ViewFactory viewFactory_;
-    IDeviceModelObserver* observer_ = nullptr;
+    IDeviceDiscoveryObserver* observer_ = nullptr;
     SlotList slots_;
     std::vector<Page> pages_;
     SelectorStrip strip_;

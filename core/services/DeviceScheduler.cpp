@@ -1,4 +1,4 @@
-#include "services/SelectorEntry.h"
+#include "services/DeviceScheduler.h"
 
 #include "drivers/KestrelUSBDevice.h"
 #include "base/TimerService.h"
@@ -6,25 +6,25 @@
 
 namespace ivra {
 
-SelectorEntry::SelectorEntry(KestrelUSBDevice& device, ITimerService& timers, ISelectorEntryHost& host)
+DeviceScheduler::DeviceScheduler(KestrelUSBDevice& device, ITimerService& timers, IDeviceSchedulerHost& host)
     : device_(device), timers_(timers), host_(host) {
     if (device_.View() != nullptr) device_.View()->SetOnPageShown([this] { OnPageShown(); });
 }
 
-SelectorEntry::~SelectorEntry() {
+DeviceScheduler::~DeviceScheduler() {
     if (device_.View() != nullptr) device_.View()->SetOnPageShown({});
     timers_.KillTimers(this);
 }
 
-bool SelectorEntry::Open() const {
+bool DeviceScheduler::Open() const {
     return device_.CommandTransport().IsOpen();
 }
 
-bool SelectorEntry::OnReceiver() const {
+bool DeviceScheduler::OnReceiver() const {
     return device_.CommandTransport().ReceiverMode();
 }
 
-void SelectorEntry::StartTimer(int id, uint32_t ms) {
+void DeviceScheduler::StartTimer(int id, uint32_t ms) {
     if (id == entry_timer::kLightFrame) frameTimerSet_ = true;
     timers_.SetTimer(this, id, ms, [this, id] {
         switch (id) {
@@ -38,21 +38,21 @@ void SelectorEntry::StartTimer(int id, uint32_t ms) {
     });
 }
 
-void SelectorEntry::KillTimer(int id) {
+void DeviceScheduler::KillTimer(int id) {
     timers_.KillTimer(this, id);
     if (id == entry_timer::kLightFrame) frameTimerSet_ = false;
 }
 
-void SelectorEntry::StopTimers() {
+void DeviceScheduler::StopTimers() {
     timers_.KillTimers(this);
     frameTimerSet_ = false;
 }
 
-void SelectorEntry::StartLinkWatch(uint32_t ms) {
+void DeviceScheduler::StartLinkWatch(uint32_t ms) {
     if (Open()) StartTimer(entry_timer::kLinkWatch, ms);
 }
 
-void SelectorEntry::OnLightFrameReady() {
+void DeviceScheduler::OnLightFrameReady() {
     framePending_ = true;
     if (!Open() || !device_.LightControlEnabled()) return;
     if (device_.View() != nullptr && !device_.View()->IsPageShowing()) return;
@@ -61,18 +61,18 @@ void SelectorEntry::OnLightFrameReady() {
     StartTimer(entry_timer::kLightFrame, entry_delay::kLightFrameRepaintMs);
 }
 
-void SelectorEntry::OnPageShown() {
+void DeviceScheduler::OnPageShown() {
     device_.PageShown();
     if (framePending_.load()) OnLightFrameReady();
 }
 
-void SelectorEntry::OnLightFrameTimer() {
+void DeviceScheduler::OnLightFrameTimer() {
     frameTimerSet_ = false;
     framePending_ = false;
     device_.PaintLightFrame();
 }
 
-void SelectorEntry::OnConnectTimer() {
+void DeviceScheduler::OnConnectTimer() {
     if (OnReceiver() && Open()) {
         if (!device_.QueryLink()) {
             failedLinkCount_ = (failedLinkCount_ + 1) % 20;
@@ -95,16 +95,16 @@ void SelectorEntry::OnConnectTimer() {
     if (OnReceiver()) StartTimer(entry_timer::kLinkWatch, entry_delay::kLinkWatchStartMs);
 }
 
-void SelectorEntry::OnReadBackTimer() {
+void DeviceScheduler::OnReadBackTimer() {
     device_.ReadBackSettings();
 }
 
-void SelectorEntry::OnPowerStatusTimer() {
+void DeviceScheduler::OnPowerStatusTimer() {
     device_.RefreshPowerStatus();
     if (device_.Description().batteryPowered) StartTimer(entry_timer::kPowerStatus, entry_delay::kPowerStatusMs);
 }
 
-void SelectorEntry::OnLinkWatchTimer() {
+void DeviceScheduler::OnLinkWatchTimer() {
     if (OnReceiver()) {
         const bool linked = device_.QueryLink();
         if (linked && !Shown()) {

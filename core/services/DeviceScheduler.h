@@ -1,6 +1,6 @@
-// A device's entry in the selector strip, as far as it drives the device:
-// its visibility and selection state and the timers that synchronise the
-// device on connection, repaint its light frames, re-read its settings on
+// What drives one device over time, with its entry in the selector strip:
+// the entry's visibility and selection state and the timers that
+// synchronise the device on connection, repaint its light frames, re-read its settings on
 // request, poll its power status and watch its receiver link.
 //
 // The light frame timer (1000) runs only when there is something to show:
@@ -27,7 +27,7 @@ namespace ivra {
 
 class KestrelUSBDevice;
 class ITimerService;
-class SelectorEntry;
+class DeviceScheduler;
 
 namespace entry_timer {
 constexpr int kLightFrame = 1000;
@@ -58,20 +58,20 @@ constexpr const char* kLinkWatchOnCableLine = "2.4gcesvdfherhue  12312423";
 
 // Where an entry reports its device's link state (the 0x0D03 message) and
 // its progress.
-class ISelectorEntryHost {
+class IDeviceSchedulerHost {
 public:
-    virtual ~ISelectorEntryHost() = default;
-    virtual void OnLinkState(SelectorEntry& entry, bool linked) = 0;
+    virtual ~IDeviceSchedulerHost() = default;
+    virtual void OnLinkState(DeviceScheduler& entry, bool linked) = 0;
     // SyncOnConnect has run for the entry's device.
-    virtual void OnSynchronised(SelectorEntry& /*entry*/) {}
+    virtual void OnSynchronised(DeviceScheduler& /*entry*/) {}
 };
 
-class SelectorEntry : public IDriverHost {
+class DeviceScheduler : public IDriverHost {
 public:
-    SelectorEntry(KestrelUSBDevice& device, ITimerService& timers, ISelectorEntryHost& host);
-    ~SelectorEntry();
-    SelectorEntry(const SelectorEntry&) = delete;
-    SelectorEntry& operator=(const SelectorEntry&) = delete;
+    DeviceScheduler(KestrelUSBDevice& device, ITimerService& timers, IDeviceSchedulerHost& host);
+    ~DeviceScheduler();
+    DeviceScheduler(const DeviceScheduler&) = delete;
+    DeviceScheduler& operator=(const DeviceScheduler&) = delete;
 
     KestrelUSBDevice& Device() const { return device_; }
 
@@ -115,7 +115,7 @@ private:
 
     KestrelUSBDevice& device_;
     ITimerService& timers_;
-    ISelectorEntryHost& host_;
+    IDeviceSchedulerHost& host_;
     std::atomic<bool> shown_{true};
     std::atomic<bool> selected_{false};
     int failedLinkCount_ = 0;

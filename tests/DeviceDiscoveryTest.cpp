@@ -16,7 +16,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "services/DeviceModel.h"
+#include "services/DeviceDiscovery.h"
 #include "discovery/HotPlugSignal.h"
 #include "base/UiLoop.h"
 #include "drivers/keyboard/KestrelKeyboardDevice.h"
@@ -56,12 +56,12 @@ public:
 
 // What the model reported, with a way to await what the listener threads
 // report.
-class Recorder final : public IDeviceModelObserver {
+class Recorder final : public IDeviceDiscoveryObserver {
 public:
     void OnSlotBound(int index, const DeviceSlot&) override { Add("bound " + std::to_string(index)); }
     void OnSlotReleased(int index, const DeviceSlot&) override { Add("released " + std::to_string(index)); }
-    void OnEntryChanged(const SelectorEntry&, bool shown, bool) override { Add(shown ? "shown" : "hidden"); }
-    void OnLinkState(const SelectorEntry&, bool linked) override { Add(linked ? "linked" : "link lost"); }
+    void OnEntryChanged(const DeviceScheduler&, bool shown, bool) override { Add(shown ? "shown" : "hidden"); }
+    void OnLinkState(const DeviceScheduler&, bool linked) override { Add(linked ? "linked" : "link lost"); }
     void OnAccessDenied(const DeviceSlot&) override { Add("denied"); }
     void OnNoDeviceNotice(bool shown) override { Add(shown ? "no device" : "device present"); }
     void OnDeviceEvent(const KestrelUSBDevice&, uint16_t code, bool) override { Add("event " + std::to_string(code)); }
@@ -91,9 +91,9 @@ private:
     std::vector<std::string> log_;
 };
 
-class DeviceModelTest : public ::testing::Test {
+class DeviceDiscoveryTest : public ::testing::Test {
 protected:
-    explicit DeviceModelTest(DeviceCatalogue rows = KeyboardCatalogue())
+    explicit DeviceDiscoveryTest(DeviceCatalogue rows = KeyboardCatalogue())
         : catalogue_(std::move(rows)), model_(backend_, catalogue_, loop_, loop_, clock_,
                                               [](const DeviceOptionRow&, const DriverContext& context) {
                                                   return MakeDevice<CountingKeyboard>(context);
@@ -102,7 +102,7 @@ protected:
         model_.SetObserver(&recorder_);
         model_.BuildPages();
     }
-    ~DeviceModelTest() override { model_.SetObserver(nullptr); }
+    ~DeviceDiscoveryTest() override { model_.SetObserver(nullptr); }
 
     void Pass() {
         ASSERT_EQ(model_.Scanner().RunPass(), ScanPassResult::Done);
@@ -113,7 +113,7 @@ protected:
         loop_.Pump();
     }
     CountingKeyboard& Keyboard() { return static_cast<CountingKeyboard&>(*model_.Pages().at(0).device); }
-    SelectorEntry& Entry() { return *model_.Pages().at(0).entry; }
+    DeviceScheduler& Entry() { return *model_.Pages().at(0).entry; }
     DeviceTransport& Transport() { return Keyboard().CommandTransport(); }
     bool Bound(size_t slot) { return model_.Slots().At(slot).connected == 1; }
 
@@ -122,19 +122,19 @@ protected:
     sim::SimHidBackend backend_;
     DeviceCatalogue catalogue_;
     Recorder recorder_;
-    DeviceModel model_;
+    DeviceDiscovery model_;
     std::shared_ptr<sim::SimKeyboard> keyboard_ = std::make_shared<sim::SimKeyboard>();
     std::shared_ptr<sim::SimReceiver> receiver_ = std::make_shared<sim::SimReceiver>(keyboard_);
 };
 
-TEST_F(DeviceModelTest, NothingPresentShowsTheNoDeviceNoticeAfterTheFirstPass) {
+TEST_F(DeviceDiscoveryTest, NothingPresentShowsTheNoDeviceNoticeAfterTheFirstPass) {
     EXPECT_FALSE(model_.Strip().NoDeviceNoticeShown());
     Pass();
     EXPECT_TRUE(model_.Strip().NoDeviceNoticeShown());
     EXPECT_FALSE(Entry().Shown());
 }
 
-TEST_F(DeviceModelTest, KeyboardArrivalBindsBothCollectionsInOnePassAndSynchronises) {
+TEST_F(DeviceDiscoveryTest, KeyboardArrivalBindsBothCollectionsInOnePassAndSynchronises) {
     backend_.Plug(keyboard_);
     Pass();
 
@@ -166,7 +166,7 @@ TEST_F(DeviceModelTest, KeyboardArrivalBindsBothCollectionsInOnePassAndSynchroni
     EXPECT_EQ(recorder_.Count("bound 0") + recorder_.Count("bound 1"), 2u);
 }
 
-TEST_F(DeviceModelTest, LightControlReachesTheKeyboardOnceWhenTurnedOn) {
+TEST_F(DeviceDiscoveryTest, LightControlReachesTheKeyboardOnceWhenTurnedOn) {
     backend_.Plug(keyboard_);
     Pass();
     const struct {
@@ -184,7 +184,7 @@ TEST_F(DeviceModelTest, LightControlReachesTheKeyboardOnceWhenTurnedOn) {
     }
 }
 
-TEST_F(DeviceModelTest, UnplugReportsBothSlotsAndHidesTheEntry) {
+TEST_F(DeviceDiscoveryTest, UnplugReportsBothSlotsAndHidesTheEntry) {
     backend_.Plug(keyboard_);
     Pass();
     Advance(500);
@@ -212,9 +212,9 @@ TEST_F(DeviceModelTest, UnplugReportsBothSlotsAndHidesTheEntry) {
     EXPECT_TRUE(Transport().IsOpen());
 }
 
-class UsagePageMismatchTest : public DeviceModelTest {
+class UsagePageMismatchTest : public DeviceDiscoveryTest {
 protected:
-    UsagePageMismatchTest() : DeviceModelTest(KeyboardCatalogue(0x0001)) {}
+    UsagePageMismatchTest() : DeviceDiscoveryTest(KeyboardCatalogue(0x0001)) {}
 };
 
 TEST_F(UsagePageMismatchTest, CollectionWithOtherUsagePageIsNeverBound) {
@@ -225,7 +225,7 @@ TEST_F(UsagePageMismatchTest, CollectionWithOtherUsagePageIsNeverBound) {
     EXPECT_FALSE(Keyboard().EventChannelOpen(false));
 }
 
-TEST_F(DeviceModelTest, CableArrivingWhileReceiverIsBoundSwitchesToItAndBack) {
+TEST_F(DeviceDiscoveryTest, CableArrivingWhileReceiverIsBoundSwitchesToItAndBack) {
     backend_.Plug(receiver_);
     Pass();
     ASSERT_TRUE(Bound(kReceiverCommandSlot));
@@ -266,7 +266,7 @@ TEST_F(DeviceModelTest, CableArrivingWhileReceiverIsBoundSwitchesToItAndBack) {
     EXPECT_GT(receiver_->ForwardedFrames(), forwarded);
 }
 
-TEST_F(DeviceModelTest, ReceiverLinkThatStopsAnsweringHidesTheEntryAndResynchronises) {
+TEST_F(DeviceDiscoveryTest, ReceiverLinkThatStopsAnsweringHidesTheEntryAndResynchronises) {
     receiver_->SetLinked(false);
     backend_.Plug(receiver_);
     Pass();
@@ -294,7 +294,7 @@ TEST_F(DeviceModelTest, ReceiverLinkThatStopsAnsweringHidesTheEntryAndResynchron
     EXPECT_EQ(Keyboard().syncs, 2);
 }
 
-TEST_F(DeviceModelTest, DeniedInterfaceIsRetriedAndToldOnce) {
+TEST_F(DeviceDiscoveryTest, DeniedInterfaceIsRetriedAndToldOnce) {
     keyboard_->SetPermissionDenied(true);
     backend_.Plug(keyboard_);
     for (int pass = 0; pass < 3; ++pass) Pass();
@@ -307,7 +307,7 @@ TEST_F(DeviceModelTest, DeniedInterfaceIsRetriedAndToldOnce) {
     EXPECT_EQ(recorder_.Count("denied"), 2u);
 }
 
-TEST_F(DeviceModelTest, ListenerActsOnEvents) {
+TEST_F(DeviceDiscoveryTest, ListenerActsOnEvents) {
     backend_.Plug(keyboard_);
     Pass();
     ASSERT_TRUE(backend_.WaitForBlockedReaders(1, 5000));
@@ -330,14 +330,14 @@ TEST_F(DeviceModelTest, ListenerActsOnEvents) {
 
 // ---- Threads ---------------------------------------------------------------
 
-class ThreadedDeviceModelTest : public ::testing::Test {
+class ThreadedDeviceDiscoveryTest : public ::testing::Test {
 protected:
-    ThreadedDeviceModelTest() {
+    ThreadedDeviceDiscoveryTest() {
         backend_.SetInstantTimeouts(true);
         model_.SetObserver(&recorder_);
         model_.BuildPages();
     }
-    ~ThreadedDeviceModelTest() override {
+    ~ThreadedDeviceDiscoveryTest() override {
         model_.StopScan();
         loopThread_ = {};
         model_.SetObserver(nullptr);
@@ -350,12 +350,12 @@ protected:
     sim::SimHidBackend backend_;
     DeviceCatalogue catalogue_ = KeyboardCatalogue();
     Recorder recorder_;
-    DeviceModel model_{backend_, catalogue_, loop_, loop_};
+    DeviceDiscovery model_{backend_, catalogue_, loop_, loop_};
     std::shared_ptr<sim::SimKeyboard> keyboard_ = std::make_shared<sim::SimKeyboard>();
     std::jthread loopThread_;
 };
 
-TEST_F(ThreadedDeviceModelTest, ScanThreadReportsArrivalAndRemoval) {
+TEST_F(ThreadedDeviceDiscoveryTest, ScanThreadReportsArrivalAndRemoval) {
     StartLoop();
     ASSERT_TRUE(model_.StartScan());
     backend_.Plug(keyboard_);
@@ -366,7 +366,7 @@ TEST_F(ThreadedDeviceModelTest, ScanThreadReportsArrivalAndRemoval) {
     ASSERT_TRUE(recorder_.WaitFor("released 1"));
 }
 
-TEST_F(ThreadedDeviceModelTest, StopDoesNotDeadlockWhileAnArrivalWaitsForTheOwner) {
+TEST_F(ThreadedDeviceDiscoveryTest, StopDoesNotDeadlockWhileAnArrivalWaitsForTheOwner) {
     // The owner thread never runs: the scan thread's arrival waits for it.
     ASSERT_TRUE(model_.StartScan());
     backend_.Plug(keyboard_);
@@ -447,7 +447,7 @@ protected:
     // the first pass is done.
     void Start(IHidBackend& backend) {
         devices_.SetInstantTimeouts(true);
-        model_ = std::make_unique<DeviceModel>(backend, catalogue_, loop_, loop_, clock_);
+        model_ = std::make_unique<DeviceDiscovery>(backend, catalogue_, loop_, loop_, clock_);
         model_->SetObserver(&recorder_);
         model_->BuildPages();
         loopThread_ = std::jthread([this](std::stop_token stop) { loop_.Run(stop); });
@@ -491,7 +491,7 @@ protected:
     DeviceCatalogue catalogue_ = KeyboardCatalogue();
     Recorder recorder_;
     std::unique_ptr<BackendWithSource> wrapped_;
-    std::unique_ptr<DeviceModel> model_;
+    std::unique_ptr<DeviceDiscovery> model_;
     std::shared_ptr<sim::SimKeyboard> keyboard_ = std::make_shared<sim::SimKeyboard>();
     std::jthread loopThread_;
     int pipeWrite_ = -1;

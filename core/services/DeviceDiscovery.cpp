@@ -1,4 +1,4 @@
-#include "services/DeviceModel.h"
+#include "services/DeviceDiscovery.h"
 
 #include <utility>
 
@@ -21,7 +21,7 @@ bool HasTwoPaths(uint16_t deviceKind) {
 
 }  // namespace
 
-DeviceModel::DeviceModel(IHidBackend& backend, const DeviceCatalogue& catalogue, IOwnerThread& owner,
+DeviceDiscovery::DeviceDiscovery(IHidBackend& backend, const DeviceCatalogue& catalogue, IOwnerThread& owner,
                          ITimerService& timers, IClock& clock, DeviceFactory deviceFactory, ViewFactory viewFactory)
     : backend_(backend), catalogue_(catalogue), timers_(timers), clock_(clock),
       deviceFactory_(std::move(deviceFactory)), viewFactory_(std::move(viewFactory)), slots_(catalogue.Slots()),
@@ -32,7 +32,7 @@ DeviceModel::DeviceModel(IHidBackend& backend, const DeviceCatalogue& catalogue,
             return std::unique_ptr<IDeviceView>(HeadlessDeviceView::WithPositions(page.keyCount, page.ledCount));
         };
     }
-    strip_.onEntryChanged = [this](SelectorEntry& entry, bool shown, bool selected) {
+    strip_.onEntryChanged = [this](DeviceScheduler& entry, bool shown, bool selected) {
         if (observer_ != nullptr) observer_->OnEntryChanged(entry, shown, selected);
     };
     strip_.onNoDeviceNotice = [this](bool shown) {
@@ -40,7 +40,7 @@ DeviceModel::DeviceModel(IHidBackend& backend, const DeviceCatalogue& catalogue,
     };
 }
 
-DeviceModel::~DeviceModel() {
+DeviceDiscovery::~DeviceDiscovery() {
     scanner_.Stop();
     for (Page& page : pages_) {
         page.entry->StopTimers();
@@ -50,11 +50,11 @@ DeviceModel::~DeviceModel() {
 
 // ---- Building ------------------------------------------------------------
 
-void DeviceModel::BuildPages() {
+void DeviceDiscovery::BuildPages() {
     for (size_t row = 0; row < catalogue_.Options().size(); ++row) BuildPage(static_cast<int>(row));
 }
 
-void DeviceModel::BuildPage(int optionRow) {
+void DeviceDiscovery::BuildPage(int optionRow) {
     const int slotRow = catalogue_.FindSlotForOption(optionRow);
     if (slotRow < 0) return;
     const std::vector<DeviceSlot>& table = catalogue_.Slots();
@@ -96,7 +96,7 @@ void DeviceModel::BuildPage(int optionRow) {
     device.SetIdentity(slot);
     device.AttachPage();
 
-    page.entry = std::make_unique<SelectorEntry>(device, timers_, *this);
+    page.entry = std::make_unique<DeviceScheduler>(device, timers_, *this);
     page.entry->kind = option.kind;
     page.entry->variant = option.variant;
     page.entry->powerSwitchName = option.powerSwitchName;
@@ -109,14 +109,14 @@ void DeviceModel::BuildPage(int optionRow) {
     pages_.push_back(std::move(page));
 }
 
-DeviceModel::Page* DeviceModel::PageForOption(int optionRow) {
+DeviceDiscovery::Page* DeviceDiscovery::PageForOption(int optionRow) {
     for (Page& page : pages_) {
         if (page.optionRow == optionRow) return &page;
     }
     return nullptr;
 }
 
-std::vector<DeviceModel::Page*> DeviceModel::GroupPages(uint16_t deviceKind) {
+std::vector<DeviceDiscovery::Page*> DeviceDiscovery::GroupPages(uint16_t deviceKind) {
     std::vector<Page*> group;
     const uint16_t cable = CableKindOf(deviceKind);
     for (Page& page : pages_) {
@@ -126,7 +126,7 @@ std::vector<DeviceModel::Page*> DeviceModel::GroupPages(uint16_t deviceKind) {
     return group;
 }
 
-DeviceSlot DeviceModel::IdentityRecordFor(const DeviceSlot& slot) const {
+DeviceSlot DeviceDiscovery::IdentityRecordFor(const DeviceSlot& slot) const {
     const std::vector<DeviceSlot>& table = catalogue_.Slots();
     if (IsReceiverKind(slot.kind) && slot.hasPartner == 1 && slot.partnerIndex < table.size()) {
         return table[slot.partnerIndex];
@@ -134,7 +134,7 @@ DeviceSlot DeviceModel::IdentityRecordFor(const DeviceSlot& slot) const {
     return slot;
 }
 
-DeviceModel::Page* DeviceModel::FindPage(const DeviceSlot& identity) {
+DeviceDiscovery::Page* DeviceDiscovery::FindPage(const DeviceSlot& identity) {
     for (Page* page : GroupPages(identity.kind)) {
         if (IdentityMatch(page->device->Identity(), identity)) return page;
     }
@@ -143,7 +143,7 @@ DeviceModel::Page* DeviceModel::FindPage(const DeviceSlot& identity) {
 
 // ---- Arrival ---------------------------------------------------------------
 
-void DeviceModel::OnSlotBound(int index) {
+void DeviceDiscovery::OnSlotBound(int index) {
     if (index < 0 || static_cast<size_t>(index) >= slots_.Size()) return;
     const DeviceSlot slot = slots_.At(static_cast<size_t>(index));
     if (observer_ != nullptr) observer_->OnSlotBound(index, slot);
@@ -159,7 +159,7 @@ void DeviceModel::OnSlotBound(int index) {
     if (observer_ != nullptr) observer_->OnRaiseRequested();
 }
 
-void DeviceModel::PointerDeviceArrival(int index, const DeviceSlot& slot) {
+void DeviceDiscovery::PointerDeviceArrival(int index, const DeviceSlot& slot) {
     if (slot.role == kRoleEvent) {
         OpenEventChannels(slot);
         return;
@@ -187,13 +187,13 @@ void DeviceModel::PointerDeviceArrival(int index, const DeviceSlot& slot) {
     page->entry->StartConnect();
 }
 
-void DeviceModel::ShowArrivedEntry(Page& page) {
+void DeviceDiscovery::ShowArrivedEntry(Page& page) {
     const int position = strip_.IndexOf(*page.entry);
     if (position < 0) return;
     strip_.ShowEntry(static_cast<size_t>(position), true, !strip_.AnyShown());
 }
 
-void DeviceModel::PadOrHeadsetArrival(const DeviceSlot& slot) {
+void DeviceDiscovery::PadOrHeadsetArrival(const DeviceSlot& slot) {
     if (slot.role == kRoleEvent) {
         OpenEventChannels(slot);
         return;
@@ -210,7 +210,7 @@ void DeviceModel::PadOrHeadsetArrival(const DeviceSlot& slot) {
     page->entry->StartConnect();
 }
 
-void DeviceModel::OpenEventChannels(const DeviceSlot& slot) {
+void DeviceDiscovery::OpenEventChannels(const DeviceSlot& slot) {
     const bool receiver = IsReceiverKind(slot.kind);
     const DeviceSlot record = IdentityRecordFor(slot);
     const bool firstOnly = !HasTwoPaths(slot.kind);
@@ -229,7 +229,7 @@ void DeviceModel::OpenEventChannels(const DeviceSlot& slot) {
     }
 }
 
-void DeviceModel::ApplyLightControl(bool on) {
+void DeviceDiscovery::ApplyLightControl(bool on) {
     // The driver's own operation, as a command-line stream uses it: it tells
     // the devices that take it and restarts or rests their light threads.
     for (const Page& page : pages_) page.device->SetLightControl(on);
@@ -237,7 +237,7 @@ void DeviceModel::ApplyLightControl(bool on) {
 
 // ---- Switching ---------------------------------------------------------------
 
-void DeviceModel::SwitchPath(Page& page, bool toCable, const DeviceSlot& target) {
+void DeviceDiscovery::SwitchPath(Page& page, bool toCable, const DeviceSlot& target) {
     KestrelUSBDevice& device = *page.device;
     DeviceTransport& transport = device.CommandTransport();
     const bool opened = transport.SwitchTo(target.path, toCable ? TransportPath::kCable : TransportPath::kReceiver,
@@ -266,7 +266,7 @@ void DeviceModel::SwitchPath(Page& page, bool toCable, const DeviceSlot& target)
 
 // ---- Removal -----------------------------------------------------------------
 
-void DeviceModel::OnSlotReleased(int index) {
+void DeviceDiscovery::OnSlotReleased(int index) {
     if (index < 0 || static_cast<size_t>(index) >= slots_.Size()) return;
     const DeviceSlot slot = slots_.At(static_cast<size_t>(index));
     if (observer_ != nullptr) observer_->OnSlotReleased(index, slot);
@@ -282,7 +282,7 @@ void DeviceModel::OnSlotReleased(int index) {
     }
 }
 
-void DeviceModel::PointerDeviceRemoval(int index, const DeviceSlot& slot) {
+void DeviceDiscovery::PointerDeviceRemoval(int index, const DeviceSlot& slot) {
     if (const KindTraits* traits = FindKindByCode(slot.kind)) DebugLine(traits->lostLine);
     DeviceSlot partner;
     size_t partnerIndex = 0;
@@ -295,7 +295,7 @@ void DeviceModel::PointerDeviceRemoval(int index, const DeviceSlot& slot) {
     CloseCommandPath(IdentityRecordFor(slot));
 }
 
-void DeviceModel::CloseCommandPath(const DeviceSlot& identity) {
+void DeviceDiscovery::CloseCommandPath(const DeviceSlot& identity) {
     Page* page = FindPage(identity);
     if (page == nullptr) return;
     page->device->CommandTransport().Close();
@@ -306,7 +306,7 @@ void DeviceModel::CloseCommandPath(const DeviceSlot& identity) {
     if (position >= 0) strip_.RemoveEntry(static_cast<size_t>(position));
 }
 
-void DeviceModel::CloseEventChannels(const DeviceSlot& slot) {
+void DeviceDiscovery::CloseEventChannels(const DeviceSlot& slot) {
     const bool receiver = IsReceiverKind(slot.kind);
     const DeviceSlot record = IdentityRecordFor(slot);
     for (Page* page : GroupPages(slot.kind)) {
@@ -319,17 +319,17 @@ void DeviceModel::CloseEventChannels(const DeviceSlot& slot) {
 
 // ---- Notices -------------------------------------------------------------------
 
-void DeviceModel::OnFirstPassDone() {
+void DeviceDiscovery::OnFirstPassDone() {
     firstPassDone_ = true;
     strip_.RefreshNoDeviceNotice();
 }
 
-void DeviceModel::OnAccessDenied(const DeviceSlot& candidate) {
+void DeviceDiscovery::OnAccessDenied(const DeviceSlot& candidate) {
     DebugLine("permission denied: " + candidate.path);
     if (observer_ != nullptr) observer_->OnAccessDenied(candidate);
 }
 
-void DeviceModel::OnLinkState(SelectorEntry& entry, bool linked) {
+void DeviceDiscovery::OnLinkState(DeviceScheduler& entry, bool linked) {
     const int position = strip_.IndexOf(entry);
     if (position < 0) return;
     if (observer_ != nullptr) observer_->OnLinkState(entry, linked);
@@ -341,11 +341,11 @@ void DeviceModel::OnLinkState(SelectorEntry& entry, bool linked) {
     }
 }
 
-void DeviceModel::OnSynchronised(SelectorEntry& entry) {
+void DeviceDiscovery::OnSynchronised(DeviceScheduler& entry) {
     if (observer_ != nullptr) observer_->OnSynchronised(entry);
 }
 
-void DeviceModel::OnDeviceEvent(KestrelUSBDevice& device, uint16_t code, bool receiverChannel) {
+void DeviceDiscovery::OnDeviceEvent(KestrelUSBDevice& device, uint16_t code, bool receiverChannel) {
     if (observer_ != nullptr) observer_->OnDeviceEvent(device, code, receiverChannel);
 }
 

@@ -10,17 +10,17 @@
 namespace ivra {
 
 class KestrelUSBDevice;
-class SelectorEntry;
+class DeviceScheduler;
 
-class IDeviceModelObserver {
+class IDeviceDiscoveryObserver {
 public:
-    virtual ~IDeviceModelObserver() = default;
+    virtual ~IDeviceDiscoveryObserver() = default;
     virtual void OnSlotBound(int /*index*/, const DeviceSlot& /*slot*/) {}
     virtual void OnSlotReleased(int /*index*/, const DeviceSlot& /*slot*/) {}
-    virtual void OnEntryChanged(const SelectorEntry& /*entry*/, bool /*shown*/, bool /*selected*/) {}
+    virtual void OnEntryChanged(const DeviceScheduler& /*entry*/, bool /*shown*/, bool /*selected*/) {}
     virtual void OnNoDeviceNotice(bool /*shown*/) {}
-    virtual void OnLinkState(const SelectorEntry& /*entry*/, bool /*linked*/) {}
-    virtual void OnSynchronised(const SelectorEntry& /*entry*/) {}
+    virtual void OnLinkState(const DeviceScheduler& /*entry*/, bool /*linked*/) {}
+    virtual void OnSynchronised(const DeviceScheduler& /*entry*/) {}
     virtual void OnCableSwitch(const KestrelUSBDevice& /*device*/, bool /*toCable*/, bool /*ok*/) {}
     // A served interface that the user may not open; told once per path.
     virtual void OnAccessDenied(const DeviceSlot& /*candidate*/) {}
