@@ -227,9 +227,9 @@ void MainWnd::BuildProfilePanel(const DeviceOptionRow& option, QWidget* pageWidg
     unpreparedProfilePanels_[panelWidget] = &option;  // the catalogue outlives the window
 }
 
-void MainWnd::PrepareProfilePanel(const SelectorEntry& entry) {
+void MainWnd::PrepareProfilePanel(const DeviceScheduler& entry) {
     if (unpreparedProfilePanels_.empty()) return;
-    for (const DeviceModel::Page& page : Pages()) {
+    for (const DeviceDiscovery::Page& page : Pages()) {
         if (page.entry.get() != &entry) continue;
         auto* view = dynamic_cast<ui::QtDeviceView*>(page.view.get());
         if (view == nullptr || view->Page() == nullptr) return;
@@ -265,7 +265,7 @@ void MainWnd::PrepareProfilePanel(const SelectorEntry& entry) {
 }
 
 void MainWnd::BindProfilePanels() {
-    for (const DeviceModel::Page& page : Pages()) {
+    for (const DeviceDiscovery::Page& page : Pages()) {
         auto* view = dynamic_cast<ui::QtDeviceView*>(page.view.get());
         if (view == nullptr || view->Page() == nullptr) continue;
         for (auto& [panelWidget, panel] : profilePanels_) {
@@ -298,8 +298,8 @@ int MainWnd::ShowProfileMessage(const QString& textKey, int buttons, int number)
     return ShowMessageBox(this, GetSkinFolder(), QString(), text, settingsDpi_, false, buttons);
 }
 
-controls::DeviceOptionUI* MainWnd::EntryWidget(const SelectorEntry& entry) {
-    for (const DeviceModel::Page& page : Pages()) {
+controls::DeviceOptionUI* MainWnd::EntryWidget(const DeviceScheduler& entry) {
+    for (const DeviceDiscovery::Page& page : Pages()) {
         if (page.entry.get() == &entry) {
             const auto it = entryWidgets_.find(page.optionRow);
             return it == entryWidgets_.end() ? nullptr : it->second.data();
@@ -583,7 +583,7 @@ bool MainWnd::HandleMessage(uint message, quintptr wParam, qintptr lParam) {
             RetranslateTrayMenu();
             ShowFontNotice();
             // Key names and the panels' lists are made in the language.
-            for (const DeviceModel::Page& page : Pages()) page.device->RefreshPage();
+            for (const DeviceDiscovery::Page& page : Pages()) page.device->RefreshPage();
             if (aboutWindow_) aboutWindow_->SendMessage(message::kLanguageChanged, 0, 0);
             return true;
         case message::kShowProgress:
@@ -708,7 +708,7 @@ void MainWnd::closeEvent(QCloseEvent* event) {
     HideToTray();
 }
 
-void MainWnd::OnEntryChanged(const SelectorEntry& entry, bool shown, bool selected) {
+void MainWnd::OnEntryChanged(const DeviceScheduler& entry, bool shown, bool selected) {
     if (shown) PrepareProfilePanel(entry);
     if (controls::DeviceOptionUI* widget = EntryWidget(entry)) {
         widget->SetVisible(shown);
@@ -723,7 +723,7 @@ void MainWnd::OnEntryChanged(const SelectorEntry& entry, bool shown, bool select
     size_t shownEntries = 0;
     if (SelectorStrip* strip = Strip()) {
         for (size_t i = 0; i < strip->Size(); ++i) {
-            const SelectorEntry& other = strip->At(i);
+            const DeviceScheduler& other = strip->At(i);
             if (&other == &entry ? shown : other.Shown()) ++shownEntries;
         }
     }
