@@ -1,41 +1,56 @@
 // A keyboard model that offers only part of the keyboard protocol's effects
-// (its catalogue row limits them): the lighting panel offers exactly those,
-// lays each out by what it takes, bounds the sliders by the model's maxima
-// and, without per-key colours, shows no custom colour controls.
+// (its catalogue row's "capabilities" limit them): the lighting panel offers
+// exactly those, lays each out by what it takes, bounds the sliders by the
+// model's maxima and, without per-key colours, shows no custom colour
+// controls.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QListView>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include <json/value.h>
+
 #include "KeyboardPageHarness.h"
-#include "base/KindCodes.h"
-#include "discovery/DeviceCatalogue.h"
+#include "base/JsonHelpers.h"
+#include "discovery/CatalogueFile.h"
 #include "models/lighting/LightRecordLayout.h"
 #include "panels/light/LightPanel.h"
 
 namespace ivra::panels {
 namespace {
 
-// The shipped catalogue with every keyboard row limited to three effects,
-// no per-key colours and brightness up to 2.
-DeviceCatalogue LimitedKeyboards() {
-    DeviceCatalogue catalogue = DeviceCatalogue::Shipped();
-    for (size_t row = 0; row < catalogue.Options().size(); ++row) {
-        if (catalogue.Options()[row].kind != kind::kKeyboard) continue;
-        catalogue.SetLimits(
-            static_cast<int>(row),
-            {.effects = std::vector<int>{1, 2, 3}, .perLedColours = false, .maxBrightness = 2, .maxSpeed = {}});
+namespace fs = std::filesystem;
+
+// The shipped catalogue file, its keyboard rows given three effects, no
+// per-key colours and brightness up to 2, read from a program folder of
+// the test's own.
+CatalogueLoad LimitedKeyboards(const fs::path& programFolder) {
+    Json::Value root = ReadJson(fs::path(IVRA_SOURCE_DIR) / "DefaultData" / kCatalogueFileName);
+    for (Json::Value& option : root["options"]) {
+        if (option["kind"].asString() != "keyboard") continue;
+        Json::Value& limits = option["capabilities"];
+        for (int effect : {1, 2, 3}) limits["effects"].append(effect);
+        limits["perLedColours"] = false;
+        limits["maxBrightness"] = 2;
     }
-    return catalogue;
+    fs::create_directories(programFolder / "DefaultData");
+    EXPECT_TRUE(WriteJson(programFolder / "DefaultData" / kCatalogueFileName, root).ok);
+    return LoadDeviceCatalogue(programFolder, {});
 }
 
 TEST(LightPanelLimitsTest, AModelWithThreeEffectsIsOfferedThoseAndTheirParameters) {
-    const DeviceCatalogue catalogue = LimitedKeyboards();
-    testing::KeyboardPageHarness harness(catalogue);
+    QTemporaryDir programFolder;
+    ASSERT_TRUE(programFolder.isValid());
+    const CatalogueLoad catalogue = LimitedKeyboards(programFolder.path().toStdString());
+    ASSERT_TRUE(catalogue.errors.empty()) << catalogue.errors.front();
+    ASSERT_EQ(catalogue.shipped, CatalogueSource::kShippedFile);
+    testing::KeyboardPageHarness harness(catalogue.catalogue);
     ASSERT_TRUE(harness.Start());
     harness.OpenTab("deng_Op_tab");
     auto* combo = harness.Control<QComboBox>("light_combo_modeSelect");
