@@ -51,9 +51,13 @@ TEST_F(DeviceOptionTest, IconsFollowKindAndVariant) {
          "hard_mp_device_name_text"},
         {3, 1, "soft_mp_device_normal", "soft_mp_device_selected", "soft_mp_device_synchro_selected",
          "soft_mp_device_name_text"},
-        {4, 0, "hd_device_normal", "hd_device_selected", "hd_device_synchro_selected", "hd_device_name_text"},
         {7, 0, "hd_device_normal", "hd_device_selected", "hd_device_synchro_selected", "hd_device_name_text"},
-        {5, 0, "hub_device_normal", "hub_device_selected", "hub_device_synchro_selected", "hub_device_name_text"},
+        // Codes no kind of the registry claims (a headset's picture code, the
+        // hub) show as unknown devices.
+        {4, 0, "unknow_device_normal", "unknow_device_selected", "unknow_device_synchro_selected",
+         "unknow_device_name_text"},
+        {5, 0, "unknow_device_normal", "unknow_device_selected", "unknow_device_synchro_selected",
+         "unknow_device_name_text"},
         {0, 0, "unknow_device_normal", "unknow_device_selected", "unknow_device_synchro_selected",
          "unknow_device_name_text"},
     };

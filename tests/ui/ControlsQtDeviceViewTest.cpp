@@ -5,6 +5,8 @@
 // without waiting for it.
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QProgressBar>
 #include <QStackedWidget>
 #include <QTest>
 #include <map>
@@ -13,6 +15,7 @@
 #include "QtPrinters.h"
 #include "SkinTestWindow.h"
 #include "controls/DeviceKeyButtonUI.h"
+#include "device/PagePowerDisplay.h"
 #include "device/QtDeviceView.h"
 #include "drivers/keyboard/KestrelKeyboardDevice.h"
 #include "SimHidBackend.h"
@@ -61,7 +64,7 @@ protected:
     SkinTestWindow window;
     std::unique_ptr<QtDeviceView> view;
     sim::SimHidBackend backend;
-    KestrelKeyboardDevice device{backend};
+    KestrelKeyboardDevice device{DriverContext(backend)};  // NOLINT(readability-identifier-naming)
 };
 
 TEST_F(QtDeviceViewTest, TheDeviceFindsItsKeyAndLightButtons) {
@@ -217,8 +220,8 @@ TEST_F(QtDeviceViewTest, CallsFromOtherThreadsAreQueuedToTheUiThread) {
     const ControlHandle a = view->LightControl(64);
     std::array<uint8_t, 6> seenPower{};
     int powerCalls = 0;
-    view->SetPowerStatusSink([&](const QtDeviceView::PowerStatus& record) {
-        seenPower = record;
+    view->SetPowerStatusSink([&](const PowerStatus& status) {
+        seenPower = status.record;
         ++powerCalls;
     });
     std::thread worker([&] {
@@ -232,7 +235,7 @@ TEST_F(QtDeviceViewTest, CallsFromOtherThreadsAreQueuedToTheUiThread) {
         view->SetLightButton(a, true, light::Rgb{0, 255, 0}, 90);
         view->SetLightButton(a, true, light::Rgb{255, 0, 0}, 100);  // the later one wins
         view->SelectTab("device_function_switch", 1);
-        view->ShowPowerStatus({1, 2, 3, 4, 5, 6});
+        view->ShowPowerStatus(DecodePowerRecord({1, 2, 3, 4, 5, 6}, false));
     });
     worker.join();
     // Nothing has happened yet: the UI thread has not run its queue.
@@ -244,6 +247,36 @@ TEST_F(QtDeviceViewTest, CallsFromOtherThreadsAreQueuedToTheUiThread) {
     EXPECT_EQ(powerCalls, 1);
     EXPECT_EQ(seenPower[5], 6);
     EXPECT_EQ(QtDeviceView::UnpackColour(0x112233), QColor(0x33, 0x11, 0x22));
+}
+
+// The battery shows in the page's gauge and percentage where the page has
+// them: a status that was not read changes nothing, a level past 100 shows
+// as 100, and a page without a gauge is left alone.
+TEST(PagePowerDisplayTest, TheBatteryShowsWhereThePageHasAGauge) {
+    QWidget page;
+    auto* gauge = new QProgressBar(&page);
+    gauge->setObjectName(QStringLiteral("device_Power_progress"));
+    gauge->setRange(0, 100);
+    gauge->setValue(100);
+    auto* value = new QLabel(QStringLiteral("100%"), &page);
+    value->setObjectName(QStringLiteral("device_power_value"));
+
+    PowerStatus status;
+    status.batteryPercent = 40;
+    ui::ShowPowerOnPage(&page, status);
+    EXPECT_EQ(gauge->value(), 100) << "a status that was not read";
+    status.known = true;
+    ui::ShowPowerOnPage(&page, status);
+    EXPECT_EQ(gauge->value(), 40);
+    EXPECT_EQ(value->text(), QStringLiteral("40%"));
+    status.batteryPercent = 180;
+    ui::ShowPowerOnPage(&page, status);
+    EXPECT_EQ(gauge->value(), 100);
+    EXPECT_EQ(value->text(), QStringLiteral("100%"));
+
+    QWidget bare;
+    ui::ShowPowerOnPage(&bare, status);
+    ui::ShowPowerOnPage(nullptr, status);
 }
 
 TEST(QtDeviceViewWithoutPicture, APageWithoutSelectPanelBindsNothing) {

@@ -26,12 +26,14 @@ namespace ivra::testing {
 
 class KeyboardPageHarness {
 public:
-    KeyboardPageHarness() : oldData_(qgetenv("XDG_DATA_HOME")), oldConfig_(qgetenv("XDG_CONFIG_HOME")) {
+    // `catalogue` outlives the harness.
+    explicit KeyboardPageHarness(const DeviceCatalogue& catalogue = DeviceCatalogue::Shipped())
+        : oldData_(qgetenv("XDG_DATA_HOME")), oldConfig_(qgetenv("XDG_CONFIG_HOME")) {
         qputenv("XDG_DATA_HOME", (temp_.path() + QStringLiteral("/data")).toUtf8());
         qputenv("XDG_CONFIG_HOME", (temp_.path() + QStringLiteral("/config")).toUtf8());
         backend_.SetInstantTimeouts(true);
         controls::RegisterControlClasses();  // as the program does at start
-        window_ = std::make_unique<shell::MainWnd>(backend_, DeviceCatalogue::Shipped());
+        window_ = std::make_unique<shell::MainWnd>(backend_, catalogue);
     }
     ~KeyboardPageHarness() {
         window_.reset();
@@ -48,14 +50,14 @@ public:
         if (!window_->Create(QStringLiteral(IVRA_SOURCE_DIR "/skin"), QStringLiteral("main.ui"), &error)) {
             return ::testing::AssertionFailure() << error.toStdString();
         }
-        if (!QTest::qWaitFor([this] { return window_->isVisible() && window_->Model() != nullptr; })) {
+        if (!QTest::qWaitFor([this] { return window_->isVisible() && window_->Strip() != nullptr; })) {
             return ::testing::AssertionFailure() << "the window did not come up";
         }
         if (backend_.Plug(keyboard_) == sim::kNoSimDevice) return ::testing::AssertionFailure() << "no plug";
         const bool shown = QTest::qWaitFor(
             [this] {
                 KestrelKeyboardDevice* device = Device();
-                return device != nullptr && window_->Model()->Strip().AnyShown() && device->KeyTableValid();
+                return device != nullptr && window_->Strip()->AnyShown() && device->KeyTableValid();
             },
             10000);
         if (!shown) return ::testing::AssertionFailure() << "the keyboard's page was not shown";
@@ -74,8 +76,8 @@ public:
 
     // The keyboard's device object: the one whose selector entry is shown.
     KestrelKeyboardDevice* Device() {
-        if (window_->Model() == nullptr) return nullptr;
-        SelectorStrip& strip = window_->Model()->Strip();
+        if (window_->Strip() == nullptr) return nullptr;
+        SelectorStrip& strip = *window_->Strip();
         for (size_t i = 0; i < strip.Size(); ++i) {
             if (!strip.At(i).Shown()) continue;
             if (auto* keyboard = dynamic_cast<KestrelKeyboardDevice*>(&strip.At(i).Device())) return keyboard;

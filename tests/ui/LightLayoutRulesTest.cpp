@@ -1,11 +1,12 @@
-// The lighting panel's layout rules, effect by effect, for every kind that
-// has them: the groups enabled, what is shown or hidden, the direction texts
-// and whether the same-mode button is offered.
+// The lighting panel's layout rules, effect by effect, made from what each
+// keyboard effect takes: the groups enabled, what is shown or hidden, the
+// direction texts and whether the same-mode button is offered.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "drivers/keyboard/KeyboardCapabilities.h"
 #include "panels/light/LightLayoutRules.h"
 
 namespace ivra::panels {
@@ -15,7 +16,6 @@ namespace {
 // 'b' brightness, 's' speed, 'd' direction ('-' where the rule leaves the
 // direction as it is); upper case = enabled, '.' = disabled.
 struct Row {
-    int kind;
     std::vector<int> effects;
     const char* enabled;  // "EMCPBSD" with '.' for off
     SameModeButton sameMode;
@@ -23,7 +23,13 @@ struct Row {
 
 constexpr SameModeButton kHide = SameModeButton::kHidden;
 constexpr SameModeButton kOffer = SameModeButton::kOffered;
-constexpr SameModeButton kKeep = SameModeButton::kUnchanged;
+
+// The rule of a keyboard effect (null capability: the keyboard has no such
+// effect).
+LightLayoutRule KeyboardRule(int effect) {
+    static const DeviceCapabilities kKeyboard = KeyboardCapabilities();
+    return LightLayoutRuleFor(kKeyboard.lights.Effect(effect));
+}
 
 std::string Pattern(const LightLayoutRule& rule) {
     std::string out;
@@ -39,55 +45,32 @@ std::string Pattern(const LightLayoutRule& rule) {
 
 TEST(LightLayoutRules, EachEffectEnablesItsGroups) {
     const std::vector<Row> rows = {
-        {1, {1, 2}, "EMCPB..", kOffer},
-        {1, {3}, "EMCPBS.", kOffer},
-        {1, {4, 5, 6, 10, 13, 14, 15, 16, 17}, "EMCPBS.", kHide},
-        {1, {7}, "EMCPB..", kHide},
-        {1, {8, 11, 18}, "EMCPBSD", kHide},
-        {1, {9}, "E...B.D", kHide},
-        {1, {12}, "E...BSD", kHide},
-        {1, {19}, "E...BS.", kOffer},
-        {1, {20}, "E......", kOffer},
-        {1, {21}, "E.CPB..", kHide},
-        {1, {29}, "EMCPB.D", kHide},
-        {1, {30}, "E...B..", kHide},
-        {1, {-1, 0, 22, 28, 31, 200}, "E......", kHide},
-        {2, {0, 5}, "EMCPBSD", kHide},
-        {2, {1}, "E...BS.", kOffer},
-        {2, {2}, "EMCPBSD", kOffer},
-        {2, {3}, "E.CPB..", kOffer},
-        {2, {4}, "EMCPBS.", kOffer},
-        {2, {6, 7}, "E...BS.", kHide},
-        {2, {8}, "E......", kOffer},
-        {2, {9, 30}, "E......", kHide},
-        {3, {0}, "EMCPBSD", kHide},
-        {4, {1}, "E...BS.", kOffer},
-        {7, {2, 4}, "EMCPBS.", kOffer},
-        {3, {3}, "E.CPB..", kOffer},
-        {7, {8}, "E......", kOffer},
-        {4, {5, 6, 7, 9}, "E......", kHide},
-        {5, {0, 2, 3}, "EMCPBS-", kKeep},
-        {5, {1}, "E.CPB.-", kKeep},
-        {5, {4}, "E...BS-", kKeep},
-        {5, {5, 8, 29}, "E.....-", kKeep},
+        {{1, 2}, "EMCPB..", kOffer},
+        {{3}, "EMCPBS.", kOffer},
+        {{4, 5, 6, 10, 13, 14, 15, 16, 17}, "EMCPBS.", kHide},
+        {{7}, "EMCPB..", kHide},
+        {{8, 11, 18}, "EMCPBSD", kHide},
+        {{9}, "E...B.D", kHide},
+        {{12}, "E...BSD", kHide},
+        {{19}, "E...BS.", kOffer},
+        {{20}, "E......", kOffer},
+        {{21}, "E.CPB..", kHide},
+        {{29}, "EMCPB.D", kHide},
+        {{30}, "E...B..", kHide},
+        {{-1, 0, 22, 28, 31, 200}, "E......", kHide},
     };
     for (const Row& row : rows) {
         for (int effect : row.effects) {
-            SCOPED_TRACE("kind " + std::to_string(row.kind) + " effect " + std::to_string(effect));
-            const std::optional<LightLayoutRule> rule = LightLayoutRuleFor(row.kind, effect);
-            ASSERT_TRUE(rule.has_value());
-            EXPECT_EQ(Pattern(*rule), row.enabled);
-            EXPECT_EQ(rule->sameMode, row.sameMode);
+            SCOPED_TRACE("effect " + std::to_string(effect));
+            const LightLayoutRule rule = KeyboardRule(effect);
+            EXPECT_EQ(Pattern(rule), row.enabled);
+            EXPECT_EQ(rule.sameMode, row.sameMode);
         }
     }
 }
 
-TEST(LightLayoutRules, KindsWithoutRulesChangeNothing) {
-    for (int kind : {0, 6, 8, 9, 255}) EXPECT_FALSE(LightLayoutRuleFor(kind, 1).has_value()) << kind;
-}
-
 // The keyboard's shown/hidden groups, the colour card, the colour page and
-// the direction texts; the other kinds leave all of them as they are.
+// the direction texts.
 TEST(LightLayoutRules, KeyboardEffectsShowTheirOwnGroupsAndDirectionTexts) {
     struct Case {
         int effect;
@@ -109,7 +92,7 @@ TEST(LightLayoutRules, KeyboardEffectsShowTheirOwnGroupsAndDirectionTexts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("effect " + std::to_string(c.effect));
-        const LightLayoutRule rule = *LightLayoutRuleFor(kLightKindKeyboard, c.effect);
+        const LightLayoutRule rule = KeyboardRule(c.effect);
         EXPECT_EQ(rule.speedShown, c.speedShown);
         EXPECT_EQ(rule.colourCard, c.colourCard);
         EXPECT_EQ(rule.customShown, c.customShown);
@@ -118,12 +101,6 @@ TEST(LightLayoutRules, KeyboardEffectsShowTheirOwnGroupsAndDirectionTexts) {
         EXPECT_EQ(rule.colourPage, c.colourPage);
         ASSERT_TRUE(rule.directionTexts.has_value());
         EXPECT_EQ(*rule.directionTexts, c.texts);
-    }
-    for (int kind : {2, 3, 4, 5, 7}) {
-        const LightLayoutRule rule = *LightLayoutRuleFor(kind, 0);
-        EXPECT_FALSE(rule.speedShown || rule.colourCard || rule.customShown || rule.musicModeShown || rule.colourPage ||
-                     rule.directionTexts || rule.colourPresetShown)
-            << kind;
     }
 }
 

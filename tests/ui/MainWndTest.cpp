@@ -81,17 +81,17 @@ protected:
 
 TEST_F(MainWndTest, ShowsTheSimulatedKeyboardArriving) {
     QTRY_VERIFY(window.isVisible());
-    ASSERT_NE(window.Model(), nullptr);
-    QTRY_VERIFY(window.Model()->Strip().NoDeviceNoticeShown());
+    ASSERT_NE(window.Strip(), nullptr);
+    QTRY_VERIFY(window.Strip()->NoDeviceNoticeShown());
     QTRY_VERIFY(Control("No_device_Link")->isVisible());
 
     auto keyboard = std::make_shared<sim::SimKeyboard>();
     ASSERT_NE(backend.Plug(keyboard), sim::kNoSimDevice);
-    QTRY_VERIFY_WITH_TIMEOUT(window.Model()->Strip().AnyShown(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.Strip()->AnyShown(), 5000);
     QTRY_VERIFY(!Control("No_device_Link")->isVisible());
 
     backend.Unplug(backend.IdOf(*keyboard));
-    QTRY_VERIFY_WITH_TIMEOUT(!window.Model()->Strip().AnyShown(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.Strip()->AnyShown(), 5000);
     QTRY_VERIFY(Control("No_device_Link")->isVisible());
 }
 
@@ -105,7 +105,7 @@ TEST_F(MainWndTest, WithoutATrayClosingTheWindowEndsTheProgram) {
         MainWnd own(ownBackend, DeviceCatalogue::Shipped());
         QString error;
         ASSERT_TRUE(own.Create(IVRA_UI_TEST_DATA_DIR, QStringLiteral("main.ui"), &error)) << error.toStdString();
-        QTRY_VERIFY(own.isVisible() && own.Model() != nullptr);
+        QTRY_VERIFY(own.isVisible() && own.Strip() != nullptr);
         if (button) {
             QTest::mouseClick(
                 qobject_cast<QAbstractButton*>(own.GetPaintManager().FindControl(QStringLiteral("closebtn"))),
@@ -115,7 +115,7 @@ TEST_F(MainWndTest, WithoutATrayClosingTheWindowEndsTheProgram) {
         }
         EXPECT_FALSE(own.isVisible()) << (button ? "close button" : "window manager");
         EXPECT_FALSE(own.isMinimized()) << (button ? "close button" : "window manager");
-        EXPECT_EQ(own.Model(), nullptr) << (button ? "close button" : "window manager");
+        EXPECT_EQ(own.Strip(), nullptr) << (button ? "close button" : "window manager");
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include "QtPrinters.h"
 #include "base/JsonHelpers.h"
+#include "drivers/keyboard/KeyboardCapabilities.h"
 #include "profile/DeviceProfileUI.h"
 #include "shell/MainWnd.h"
 #include "dui/DialogBuilder.h"
@@ -33,7 +34,7 @@ const fs::path kDefaultData = fs::path(IVRA_SOURCE_DIR) / "DefaultData";
 // that records what it was asked and gives a set answer.
 class PanelHarness : public dui::INotifyUI {
 public:
-    PanelHarness(const fs::path& dataFolder, int kind, const char* kindName) {
+    PanelHarness(const fs::path& dataFolder, const char* kindName) {
         QString error;
         dui::DialogBuilder builder(kSkin);
         widget.reset(builder.Create(QStringLiteral("XML\\CustomControlXML\\DeviceProfile.xml"), nullptr, &error));
@@ -47,7 +48,6 @@ public:
         ProfileStoreSetup setup;
         setup.dataFolder = dataFolder;
         setup.defaultDataFile = kDefaultData / (std::string(kindName) + ".Json");
-        setup.deviceKind = kind;
         panel = std::make_unique<DeviceProfileUI>(widget.get(), setup);
         panel->SetMessageBox([this](const QString& key, int buttons, int number) {
             asked.push_back(key.toStdString() + (buttons == 1 ? "?" : "") +
@@ -109,7 +109,7 @@ protected:
     fs::path Temp(const char* name) const { return fs::path(temp.path().toStdString()) / name; }
 
     QTemporaryDir temp;
-    PanelHarness harness{Folder(), 1, "keyboard"};
+    PanelHarness harness{Folder(), "keyboard"};  // NOLINT(readability-identifier-naming)
 };
 
 TEST_F(ProfilePanelTest, AddCopyAndDeleteWithItsConfirmation) {
@@ -285,27 +285,41 @@ TEST_F(ProfilePanelTest, SelectingATabRaisesNoNotification) {
 TEST(ProfilePanelTabsTest, EachKindHidesTheTabsItHasNot) {
     QTemporaryDir temp;
     ASSERT_TRUE(temp.isValid());
+    // What a device of each kind has, as far as the tabs go.
+    DeviceCapabilities pad;
+    pad.lights.shape = LightZoneShape::kLinear;
+    DeviceCapabilities headset = pad;
+    headset.audio = {{"volume", 0, 100, true}};
+    DeviceCapabilities mouse;
+    mouse.keyCount = 6;
+    mouse.macros = true;
+    mouse.settings = {{"rate", 0, 3, true}};
+    mouse.dpi.stages = 5;
     struct Case {
-        int kind;
+        DeviceCapabilities capabilities;
         const char* kindName;
         std::vector<const char*> hidden;
         std::vector<const char*> shown;
     };
     const Case cases[] = {
-        {1, "keyboard", {"cursor_Op_tab"}, {"deng_Op_tab", "key_Op_tab", "macro_Op_tab", "system_Op_tab"}},
-        {3, "MousePad", {"cursor_Op_tab", "macro_Op_tab", "system_Op_tab", "key_Op_tab"}, {"deng_Op_tab"}},
-        {7,
+        {KeyboardCapabilities(),
+         "keyboard",
+         {"cursor_Op_tab"},
+         {"deng_Op_tab", "key_Op_tab", "macro_Op_tab", "system_Op_tab"}},
+        {pad, "MousePad", {"cursor_Op_tab", "macro_Op_tab", "system_Op_tab", "key_Op_tab"}, {"deng_Op_tab"}},
+        {headset,
          "HD",
          {"cursor_Op_tab", "macro_Op_tab", "system_Op_tab", "key_Op_tab"},
          {"deng_Op_tab", "6533_voice_Op_tab", "magic_Op_tab", "Virtual7.1_Op_tab"}},
-        {2, "mouse", {}, {"deng_Op_tab", "key_Op_tab", "macro_Op_tab", "system_Op_tab"}},
+        {mouse, "mouse", {}, {"deng_Op_tab", "key_Op_tab", "macro_Op_tab", "system_Op_tab"}},
     };
     for (const Case& c : cases) {
-        PanelHarness harness(fs::path(temp.path().toStdString()) / c.kindName, c.kind, c.kindName);
+        PanelHarness harness(fs::path(temp.path().toStdString()) / c.kindName, c.kindName);
         ASSERT_TRUE(harness.panel);
         harness.panel->LoadProfileList();
-        for (const char* name : c.hidden) EXPECT_TRUE(harness.Control(name)->isHidden()) << c.kind << ' ' << name;
-        for (const char* name : c.shown) EXPECT_FALSE(harness.Control(name)->isHidden()) << c.kind << ' ' << name;
+        harness.panel->HideAbsentTabs(c.capabilities);
+        for (const char* name : c.hidden) EXPECT_TRUE(harness.Control(name)->isHidden()) << c.kindName << ' ' << name;
+        for (const char* name : c.shown) EXPECT_FALSE(harness.Control(name)->isHidden()) << c.kindName << ' ' << name;
     }
 }
 
@@ -330,9 +344,9 @@ TEST(ProfilePanelMainWndTest, AChoiceLandsOnItsOwnPage) {
     QString error;
     ASSERT_TRUE(window.Create(kSkin, QStringLiteral("main.ui"), &error)) << error.toStdString();
     QTRY_VERIFY(window.isVisible());
-    ASSERT_NE(window.Model(), nullptr);
+    ASSERT_NE(window.Strip(), nullptr);
 
-    SelectorStrip& strip = window.Model()->Strip();
+    SelectorStrip& strip = *window.Strip();
     // A page gets its profile panel once its device is there.
     for (size_t i = 0; i < strip.Size(); ++i) strip.ShowEntry(i, true, false);
     std::vector<std::pair<size_t, DeviceProfileUI*>> panels;  // strip index, panel
@@ -382,7 +396,7 @@ TEST_F(ProfilePanelTest, WhatAnotherProgramChangesIsTakenInAndARepairIsShown) {
     // An unreadable selected profile is replaced, and the user is told.
     const std::string id = ReadJson(Folder() / "ProfileList.ini")["profilelist"][1]["profileUUID"].asString();
     std::ofstream(Folder() / (id + ".Json"), std::ios::trunc) << "{";
-    PanelHarness second(Folder(), 1, "keyboard");
+    PanelHarness second(Folder(), "keyboard");
     ASSERT_TRUE(second.panel->LoadProfileList());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !second.asked.empty(); }, 2000));
     EXPECT_NE(second.asked[0].find("\"Work\" could not be read"), std::string::npos) << second.asked[0];

@@ -7,6 +7,7 @@
 #include "controls/DeviceIcons.h"
 #include "dui/LanguageResources.h"
 #include "dui/PaintManager.h"
+#include "services/KindRegistry.h"
 
 namespace ivra::controls {
 namespace {
@@ -19,31 +20,36 @@ DeviceIconNames Plain(const char* stem) {
             QLatin1String(stem) + QStringLiteral("_name_text")};
 }
 
+QString Text(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+DeviceIconNames NamesOf(const KindIcons& icons) {
+    return {Text(icons.normal), Text(icons.selected), Text(icons.synchroNormal), Text(icons.synchroSelected),
+            Text(icons.nameText)};
+}
+
+// The kind whose cable code is `kindCode` (a receiver's code is no kind of its
+// own here: its entry shows as unknown).
+const KindTraits* CableKind(int kindCode) {
+    for (const KindTraits& traits : AllKinds()) {
+        if (traits.kindCode == kindCode) return &traits;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
-bool DeviceIconNamesFor(int kind, int variant, DeviceIconNames& names) {
-    switch (kind) {
-        case 1: {
-            const QString down = kIconFolder + "kb_device_synchro2_down.png";
-            names = {kIconFolder + "kb_device_synchro2_normal.png", down, down, down, "kb_device_name_text"};
-            return true;
-        }
-        case 2: names = Plain("ms_device"); return true;
-        case 3:
-            if (variant == 0) {
-                names = Plain("hard_mp_device");
-                return true;
-            }
-            if (variant == 1) {
-                names = Plain("soft_mp_device");
-                return true;
-            }
-            return false;
-        case 4:
-        case 7: names = Plain("hd_device"); return true;
-        case 5: names = Plain("hub_device"); return true;
-        default: names = Plain("unknow_device"); return true;
+bool DeviceIconNamesFor(int kindCode, int variant, DeviceIconNames& names) {
+    const KindTraits* traits = CableKind(kindCode);
+    if (traits == nullptr) {
+        names = Plain("unknow_device");
+        return true;
     }
+    // A variant the kind has no pictures for keeps what the entry had.
+    if (variant < 0 || static_cast<size_t>(variant) >= traits->icons.size()) return false;
+    names = NamesOf(traits->icons[static_cast<size_t>(variant)]);
+    return true;
 }
 
 DeviceOptionUI::DeviceOptionUI(QWidget* parent) : QWidget(parent) {

@@ -21,8 +21,9 @@ struct DeviceIconNames {
     QString tooltipKey;  // language key of the tooltip
 };
 
-// The icon set of a device kind and variant; false for a mouse pad whose
-// variant is neither 0 (hard) nor 1 (soft), which keeps what it had.
+// The icon set of a device kind and variant, as the kind registry names it
+// (unknown kinds get the unknown device's set); false for a variant the
+// kind has no pictures for, which keeps what it had.
 bool DeviceIconNamesFor(int kind, int variant, DeviceIconNames& names);
 
 class DeviceOptionUI : public QWidget {

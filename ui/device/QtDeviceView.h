@@ -43,8 +43,6 @@ namespace ivra::ui {
 class QtDeviceView final : public QObject, public IDeviceView {
     Q_OBJECT
 public:
-    using PowerStatus = std::array<uint8_t, 6>;
-
     explicit QtDeviceView(QWidget* page, QObject* parent = nullptr);
     ~QtDeviceView() override;
 

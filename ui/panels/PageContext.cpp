@@ -1,9 +1,7 @@
 #include "panels/PageContext.h"
 
-#include "base/DebugOutput.h"
 #include "device/QtDeviceView.h"
 #include "drivers/KestrelUSBDevice.h"
-#include "drivers/keyboard/KestrelKeyboardDevice.h"
 #include "dui/PaintManager.h"
 #include "panels/keyset/KeySetPanel.h"
 #include "panels/light/LightPanel.h"
@@ -12,11 +10,56 @@
 
 namespace ivra::panels {
 
+// One panel a page can hold: the include that holds its controls (empty:
+// the page itself), the device's part it works on, and how it is made.
+struct PageContext::Registration {
+    const char* holder;
+    Slot slot;
+    bool (*has)(const KestrelUSBDevice& device);
+    PagePanel* (*make)(QWidget* root, PageContext& page);
+};
+
+namespace {
+
+template <class Panel>
+PagePanel* Make(QWidget* root, PageContext& page) {
+    return new Panel(root, page);
+}
+
+using Slot = PageContext::Slot;
+
+// The page's own control that says the settings sit on it.
+constexpr const char* kSettingsMarker = "repeat_rate_slider";
+
+}  // namespace
+
+std::span<const PageContext::Registration> PageContext::Registrations() {
+    static const Registration kPanels[] = {
+        {"LightControlItem", Slot::kLight, [](const KestrelUSBDevice& d) { return d.Lighting() != nullptr; },
+         &Make<LightPanel>},
+        {"KeySetControlItem", Slot::kKeySet, [](const KestrelUSBDevice& d) { return d.Keys() != nullptr; },
+         &Make<KeySetPanel>},
+        {"MacroControlItem", Slot::kMacros, [](const KestrelUSBDevice& d) { return d.Macros() != nullptr; },
+         &Make<MacroPanel>},
+        {"", Slot::kSettings, [](const KestrelUSBDevice& d) { return d.Settings() != nullptr; },
+         &Make<KeyboardSettingsPanel>},
+    };
+    return kPanels;
+}
+
+const PageContext::Registration* PageContext::RegistrationFor(const QString& holder) {
+    for (const Registration& registration : Registrations()) {
+        if (holder.compare(QLatin1String(registration.holder), Qt::CaseInsensitive) == 0) return &registration;
+    }
+    return nullptr;
+}
+
 PageContext::PageContext(QWidget* page, const PageServices& services, QObject* parent)
     : QObject(parent), page_(page), services_(services) {
-    // The keyboard settings sit on the page itself, not in an include.
-    if (page != nullptr && dui::PaintManager::FindSubControlByName(page, QStringLiteral("repeat_rate_slider"))) {
-        settings_ = new KeyboardSettingsPanel(page, *this);
+    // The settings sit on the page itself, not in an include.
+    if (page != nullptr && dui::PaintManager::FindSubControlByName(page, QLatin1String(kSettingsMarker))) {
+        const Registration* settings = RegistrationFor(QString());
+        panels_[static_cast<size_t>(settings->slot)] = settings->make(page, *this);
     }
 }
 
@@ -30,49 +73,77 @@ void PageContext::Bind(KestrelUSBDevice* device, ui::QtDeviceView* view) {
     ShowSettings();
 }
 
-KestrelKeyboardDevice* PageContext::Keyboard() const {
-    return dynamic_cast<KestrelKeyboardDevice*>(device_);
+ILightingPart* PageContext::LightingPart() const {
+    return device_ != nullptr ? device_->Lighting() : nullptr;
+}
+
+IKeysPart* PageContext::KeysPart() const {
+    return device_ != nullptr ? device_->Keys() : nullptr;
+}
+
+IMacrosPart* PageContext::MacrosPart() const {
+    return device_ != nullptr ? device_->Macros() : nullptr;
+}
+
+ISettingsPart* PageContext::SettingsPart() const {
+    return device_ != nullptr ? device_->Settings() : nullptr;
+}
+
+LightPanel* PageContext::Light() const {
+    return static_cast<LightPanel*>(PanelIn(Slot::kLight));
+}
+
+KeySetPanel* PageContext::KeySet() const {
+    return static_cast<KeySetPanel*>(PanelIn(Slot::kKeySet));
+}
+
+MacroPanel* PageContext::Macros() const {
+    return static_cast<MacroPanel*>(PanelIn(Slot::kMacros));
+}
+
+KeyboardSettingsPanel* PageContext::Settings() const {
+    return static_cast<KeyboardSettingsPanel*>(PanelIn(Slot::kSettings));
+}
+
+bool PageContext::DeviceHas(Slot slot) const {
+    if (device_ == nullptr) return true;
+    for (const Registration& registration : Registrations()) {
+        if (registration.slot == slot) return registration.has(*device_);
+    }
+    return false;
 }
 
 void PageContext::AdoptPanel(QWidget* content) {
     QWidget* holder = content ? content->parentWidget() : nullptr;
-    if (holder == nullptr) return;
-    const QString name = holder->objectName();
-    if (name.compare(QLatin1String("LightControlItem"), Qt::CaseInsensitive) == 0 && !light_) {
-        light_ = new LightPanel(content, *this);
-        light_->SetSameModeAllowed(sameModeAllowed_);
-        Adopt(light_);
-    } else if (name.compare(QLatin1String("KeySetControlItem"), Qt::CaseInsensitive) == 0 && !keySet_) {
-        keySet_ = new KeySetPanel(content, *this);
-        Adopt(keySet_);
-    } else if (name.compare(QLatin1String("MacroControlItem"), Qt::CaseInsensitive) == 0 && !macros_) {
-        macros_ = new MacroPanel(content, *this);
-        Adopt(macros_);
-    }
+    if (holder == nullptr || holder->objectName().isEmpty()) return;
+    const Registration* registration = RegistrationFor(holder->objectName());
+    if (registration == nullptr || PanelIn(registration->slot) != nullptr || !DeviceHas(registration->slot)) return;
+    Adopt(registration->slot, registration->make(content, *this));
 }
 
-void PageContext::Adopt(PagePanel* panel) {
+void PageContext::Adopt(Slot slot, PagePanel* panel) {
+    panels_[static_cast<size_t>(slot)] = panel;
+    if (slot == Slot::kLight) Light()->SetSameModeAllowed(sameModeAllowed_);
     if (device_ != nullptr) panel->ShowSettings();
 }
 
 void PageContext::OnKeyClicked(int position) {
     if (device_ == nullptr) return;
     if (device_->ShownFunction() == DeviceFunction::kLighting) {
-        if (light_) light_->PaintKey(position);
+        if (LightPanel* light = Light()) light->PaintKey(position);
     } else if (device_->ShownFunction() == DeviceFunction::kKeys) {
-        if (keySet_) keySet_->OpenKey(position);
+        if (KeySetPanel* keySet = KeySet()) keySet->OpenKey(position);
     }
 }
 
 void PageContext::SetSameModeAllowed(bool allowed) {
     sameModeAllowed_ = allowed;
-    if (light_ != nullptr) light_->SetSameModeAllowed(allowed);
+    if (LightPanel* light = Light()) light->SetSameModeAllowed(allowed);
 }
 
 void PageContext::ShowSettings() {
     if (device_ == nullptr) return;
-    for (PagePanel* panel : {static_cast<PagePanel*>(light_), static_cast<PagePanel*>(keySet_),
-                             static_cast<PagePanel*>(macros_), static_cast<PagePanel*>(settings_)}) {
+    for (PagePanel* panel : panels_) {
         if (panel != nullptr) panel->ShowSettings();
     }
 }

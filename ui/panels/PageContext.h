@@ -1,20 +1,27 @@
 // Everything one device page's panels share: the page, its device, the
 // window's services, and the panels themselves, so that one panel can reach
 // another (the macro editor tells the key setting panel about new macros).
-// A panel is made when its part of the page is built: the keyboard settings
-// with the page, the others when the user first opens them.
+// A panel is made when its part of the page is built: the settings with the
+// page, the others when the user first opens them. Which panel a part of
+// the page holds, and which part of the device it works on, is one small
+// table; a panel whose part the device lacks shows nothing.
 #pragma once
 
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <array>
+#include <span>
 
 #include "panels/PageServices.h"
 #include "panels/PagePanel.h"
 
 namespace ivra {
 class KestrelUSBDevice;
-class KestrelKeyboardDevice;
+class ILightingPart;
+class IKeysPart;
+class IMacrosPart;
+class ISettingsPart;
 }  // namespace ivra
 
 namespace ivra::ui {
@@ -42,19 +49,24 @@ public:
     // reports when the device's settings were replaced.
     void Bind(KestrelUSBDevice* device, ui::QtDeviceView* view);
     KestrelUSBDevice* Device() const { return device_; }
-    // The device as a keyboard; null for the other kinds.
-    KestrelKeyboardDevice* Keyboard() const;
+    // The device's parts the panels work on; null without a device or where
+    // the device has no such part.
+    ILightingPart* LightingPart() const;
+    IKeysPart* KeysPart() const;
+    IMacrosPart* MacrosPart() const;
+    ISettingsPart* SettingsPart() const;
 
     // Makes the panel for a part of the page that was just built, chosen by
     // the name of the include that holds it ("LightControlItem",
-    // "KeySetControlItem", "MacroControlItem"); the keyboard settings panel
-    // is made from the page itself. Nothing for other trees.
+    // "KeySetControlItem", "MacroControlItem"); the settings panel is made
+    // from the page itself. Nothing for other trees, nor for a part the
+    // bound device does not have.
     void AdoptPanel(QWidget* content);
 
-    LightPanel* Light() const { return light_; }
-    KeySetPanel* KeySet() const { return keySet_; }
-    MacroPanel* Macros() const { return macros_; }
-    KeyboardSettingsPanel* Settings() const { return settings_; }
+    LightPanel* Light() const;
+    KeySetPanel* KeySet() const;
+    MacroPanel* Macros() const;
+    KeyboardSettingsPanel* Settings() const;
 
     // A click on the key button at `position`: on the lighting tab it
     // paints the key, on the key tab it opens the key for assignment.
@@ -67,17 +79,25 @@ public:
     // is shown in the selector strip. Kept for a lighting panel made later.
     void SetSameModeAllowed(bool allowed);
 
+    // The panels a page can hold, one each.
+    enum class Slot { kLight, kKeySet, kMacros, kSettings, kCount };
+
 private:
-    void Adopt(PagePanel* panel);
+    struct Registration;
+    static std::span<const Registration> Registrations();
+    static const Registration* RegistrationFor(const QString& holder);
+    // Whether the bound device has what the panel of `slot` works on (true
+    // before a device is bound: the panel shows nothing until then).
+    bool DeviceHas(Slot slot) const;
+    void Adopt(Slot slot, PagePanel* panel);
+    PagePanel* PanelIn(Slot slot) const { return panels_[static_cast<size_t>(slot)]; }
 
     QPointer<QWidget> page_;
     const PageServices& services_;
     KestrelUSBDevice* device_ = nullptr;
     bool sameModeAllowed_ = false;
-    LightPanel* light_ = nullptr;  // the panels are the context's children
-    KeySetPanel* keySet_ = nullptr;
-    MacroPanel* macros_ = nullptr;
-    KeyboardSettingsPanel* settings_ = nullptr;
+    // The panels are the context's children.
+    std::array<PagePanel*, static_cast<size_t>(Slot::kCount)> panels_{};
 };
 
 }  // namespace ivra::panels

@@ -3,13 +3,12 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QGuiApplication>
 #include <QLineEdit>
-#include <QScreen>
 #include <QSocketNotifier>
 #include <QWidget>
 #include <array>
 
+#include "profile/ApplyNotices.h"
 #include "drivers/KestrelUSBDevice.h"
 #include "models/profile/MacroList.h"
 #include "base/DebugOutput.h"
@@ -58,7 +57,7 @@ constexpr int kMaxReloadRetries = 20;
 }  // namespace
 
 DeviceProfileUI::DeviceProfileUI(QWidget* panel, ProfileStoreSetup setup, QObject* parent)
-    : QObject(parent), panel_(panel), store_(WithUiLockWait(setup)), deviceKind_(setup.deviceKind) {
+    : QObject(parent), panel_(panel), store_(WithUiLockWait(setup)) {
     reloadTimer_.setSingleShot(true);
     connect(&reloadTimer_, &QTimer::timeout, this, &DeviceProfileUI::ReloadChangedFiles);
     applyTimer_.setSingleShot(true);
@@ -175,14 +174,12 @@ void DeviceProfileUI::ReloadChangedFiles() {
     reloadRetries_ = 0;
     const std::string before = device_ != nullptr ? device_->Binding().CurrentProfileId() : std::string();
     Refill();
+    // Taken in and shown; nothing is written to the device.
     if (device_ != nullptr) {
         if (profileChanged_ || device_->Binding().CurrentProfileId() != before) {
-            device_->LoadProfile();
-            device_->RemapKeys();
-            device_->RefreshPage();
+            DeviceService::ApplyProfile(*device_, ProfileApply::kReload);
         } else if (macrosChanged_) {
-            device_->ReloadKeysAndMacros();
-            device_->RemapKeys();
+            DeviceService::ApplyProfile(*device_, ProfileApply::kMacroNames);
         }
     }
     listChanged_ = profileChanged_ = macrosChanged_ = false;
@@ -191,7 +188,9 @@ void DeviceProfileUI::ReloadChangedFiles() {
 
 void DeviceProfileUI::SetDevice(KestrelUSBDevice* device) {
     device_ = device;
-    if (device_ != nullptr) device_->Binding().SetCurrentProfileId(store_.CurrentProfileId());
+    if (device_ == nullptr) return;
+    device_->Binding().SetCurrentProfileId(store_.CurrentProfileId());
+    HideAbsentTabs();
 }
 
 void DeviceProfileUI::Refill() {
@@ -226,24 +225,19 @@ void DeviceProfileUI::SelectFunctionTab(int type) {
 }
 
 void DeviceProfileUI::HideAbsentTabs() {
+    if (device_ != nullptr) HideAbsentTabs(device_->Capabilities());
+}
+
+void DeviceProfileUI::HideAbsentTabs(const DeviceCapabilities& capabilities) {
     auto show = [this](const char* name, bool visible) {
         if (QWidget* tab = Find(QString::fromLatin1(name))) tab->setVisible(visible);
     };
-    switch (deviceKind_) {
-        case 1: show("cursor_Op_tab", false); break;
-        case 3:
-        case 5:
-            for (const char* name : {"cursor_Op_tab", "macro_Op_tab", "system_Op_tab", "key_Op_tab"}) show(name, false);
-            break;
-        case 4:
-            for (const char* name : {"cursor_Op_tab", "macro_Op_tab", "key_Op_tab"}) show(name, false);
-            break;
-        case 7:
-            for (const char* name : {"cursor_Op_tab", "macro_Op_tab", "system_Op_tab", "key_Op_tab"}) show(name, false);
-            for (const char* name : {"6533_voice_Op_tab", "magic_Op_tab", "Virtual7.1_Op_tab"}) show(name, true);
-            break;
-        default: break;
-    }
+    show("cursor_Op_tab", capabilities.dpi.stages > 0);
+    show("macro_Op_tab", capabilities.macros);
+    show("key_Op_tab", capabilities.keyCount > 0);
+    show("system_Op_tab", !capabilities.settings.empty());
+    const bool audio = !capabilities.audio.empty();
+    for (const char* name : {"6533_voice_Op_tab", "magic_Op_tab", "Virtual7.1_Op_tab"}) show(name, audio);
 }
 
 int DeviceProfileUI::Ask(const char* textKey) const {
@@ -305,19 +299,15 @@ void DeviceProfileUI::ApplyChosenProfile() {
         ShowFailure("profile_not_changed_text", result.reason);
         return;
     }
-    ApplyCurrentProfile();
+    ApplyCurrentProfile(ProfileApply::kSelect);
 }
 
-void DeviceProfileUI::ApplyCurrentProfile() {
+void DeviceProfileUI::ApplyCurrentProfile(ProfileApply what) {
     if (device_ != nullptr) {
-        const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
         device_->Binding().SetCurrentProfileId(store_.CurrentProfileId());
-        device_->LoadProfile();
-        device_->RemapKeys();
-        device_->RefreshPage();
-        device_->WriteSettings(0, 0, 1, screen.width(), screen.height());
-        WriteMacrosAndReport();
-        device_->WriteKeyAssignments(0);
+        const ApplyResult result = DeviceService::ApplyProfile(*device_, what, PrimaryScreenSize());
+        if (!result.Ok()) DebugLine("profile applied: " + result.Describe());
+        ReportMacros(result);
     }
     emit ProfileApplied(store_.CurrentIndex());
 }
@@ -329,27 +319,18 @@ void DeviceProfileUI::ShowFailure(const char* textKey, const std::string& reason
     if (messageBox_) messageBox_(text, 0, -1);
 }
 
-void DeviceProfileUI::WriteMacrosAndReport() {
-    // An unreadable list or macro file sends nothing, and the user is told why.
-    const std::string folder = device_->Binding().UserDataFolder();
-    if (!folder.empty()) {
-        MacroList macros(folder);
-        macros.SetLockWait(kLockWait);
-        std::vector<std::vector<MacroEvent>> events;
-        if (const MacroListResult read = macros.ReadAllEvents(events); !read) {
-            DebugLine("macros not sent: " + read.reason);
-            ShowFailure("message_text_7", read.reason);
-            return;
-        }
-    }
-    const int result = device_->WriteMacros();
-    // A failed transfer, and the keyboard's information block (so the size
-    // of its macro memory) unreadable: either way nothing reached the device.
-    if (result < 0) {
-        Tell("message_text_7");
-    } else if (result > 0 && messageBox_) {
+void DeviceProfileUI::ReportMacros(const ApplyResult& result) const {
+    const std::optional<ApplyNotice> notice = MacroNotice(result);
+    if (!notice) return;
+    if (notice->number >= 0) {
         // How many events do not fit into the device.
-        messageBox_(QStringLiteral("message_text_16"), 0, result);
+        if (messageBox_) messageBox_(QString::fromLatin1(notice->textKey), 0, notice->number);
+    } else if (!notice->reason.empty()) {
+        // Nothing reached the device, and why (an unreadable list or macro
+        // file, the device's macro memory unknown, a failed transfer).
+        ShowFailure(notice->textKey, notice->reason);
+    } else {
+        Tell(notice->textKey);
     }
 }
 
@@ -371,7 +352,7 @@ void DeviceProfileUI::Add() {
         ShowFailure("profile_not_changed_text", selected.reason);
         return;
     }
-    ApplyCurrentProfile();
+    ApplyCurrentProfile(ProfileApply::kSelect);
 }
 
 void DeviceProfileUI::Delete() {
@@ -386,7 +367,7 @@ void DeviceProfileUI::Delete() {
         return;
     }
     // The neighbour the store selected is now the current profile.
-    ApplyCurrentProfile();
+    ApplyCurrentProfile(ProfileApply::kSelect);
 }
 
 void DeviceProfileUI::Copy() {
@@ -431,15 +412,13 @@ void DeviceProfileUI::Reset() {
         ShowFailure("profile_not_changed_text", result.reason);
         return;
     }
-    ApplyCurrentProfile();
+    ApplyCurrentProfile(ProfileApply::kReset);
 }
 
 void DeviceProfileUI::RestoreDefaults() {
     if (Ask("message_text_22") != 1 || device_ == nullptr) return;
-    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
-    device_->LoadDefaultProfile();
-    device_->WriteKeyAssignments(0);
-    device_->WriteSettings(0, 0, 1, screen.width(), screen.height());
+    const ApplyResult result = DeviceService::ApplyProfile(*device_, ProfileApply::kDefaults, PrimaryScreenSize());
+    if (!result.Ok()) DebugLine("defaults applied: " + result.Describe());
 }
 
 void DeviceProfileUI::Rename() {

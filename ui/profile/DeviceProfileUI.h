@@ -17,15 +17,12 @@
 
 #include "base/FolderWatch.h"
 #include "models/profile/ProfileStore.h"
+#include "services/DeviceService.h"
 
 class QComboBox;
 class QSocketNotifier;
 class QLineEdit;
 class QWidget;
-
-namespace ivra {
-class KestrelUSBDevice;
-}
 
 namespace ivra::profile::ui {
 
@@ -55,9 +52,9 @@ public:
     ProfileStore& Store() { return store_; }
     const ProfileStore& Store() const { return store_; }
 
-    // The device the chosen profiles are applied to; may be none.
-    // The device the page's profile operations apply to; it is told the
-    // current profile after every change of the store.
+    // The device the page's profile operations apply to; may be none. It is
+    // told the current profile after every change of the store, and the
+    // tabs of the functions it lacks are hidden.
     void SetDevice(KestrelUSBDevice* device);
     KestrelUSBDevice* Device() const { return device_; }
 
@@ -68,13 +65,18 @@ public:
     void SetOpenFileDialog(FileDialogFunction function) { openFile_ = std::move(function); }
     void SetSaveFileDialog(FileDialogFunction function) { saveFile_ = std::move(function); }
 
-    // Reads the kind's list, fills the combo box and hides the tabs the kind
-    // does not have.
+    // Reads the kind's list, fills the combo box and hides the tabs of the
+    // functions the device does not have.
     bool LoadProfileList();
     // Selects the tab of `type` (1 to 8) and clears the others without
     // notifications; any other type clears all. Nothing when a tab is missing.
     void SelectFunctionTab(int type);
+    // Shows the tabs of the functions the device has and hides the others:
+    // the cursor tab with DPI stages, the macro tab with macros, the key tab
+    // with keys, the system tab with settings, the sound tabs with audio
+    // properties. Without a device nothing changes.
     void HideAbsentTabs();
+    void HideAbsentTabs(const DeviceCapabilities& capabilities);
 
     // A click on one of the panel's buttons; false when `name` is none of them.
     bool OnClick(const QString& name);
@@ -110,12 +112,13 @@ private:
     void ApplyChosenProfile();
     // The store's current profile goes to the device and the page: loaded,
     // shown, and its settings, macros and keys written, as a choice in the
-    // combo box does.
-    void ApplyCurrentProfile();
+    // combo box does (`what`: a choice or a reset).
+    void ApplyCurrentProfile(ProfileApply what);
     // Says that an operation failed: the language text of `textKey`, then
     // the reason.
     void ShowFailure(const char* textKey, const std::string& reason) const;
-    void WriteMacrosAndReport();
+    // Tells the user when the macros did not reach the device.
+    void ReportMacros(const ApplyResult& result) const;
     // Shows (and logs) what the store noticed and repaired, once each.
     void ShowNotices();
     void ShowText(const std::string& text) const;
@@ -132,7 +135,6 @@ private:
 
     QPointer<QWidget> panel_;
     ProfileStore store_;
-    int deviceKind_ = 0;
     KestrelUSBDevice* device_ = nullptr;
     MessageBoxFunction messageBox_;
     FileDialogFunction openFile_;

@@ -23,6 +23,7 @@
 #include "controls/SkinDecorator.h"
 #include "discovery/DeviceSlot.h"
 #include "drivers/HeadlessDeviceView.h"
+#include "device/PagePowerDisplay.h"
 #include "device/QtDeviceView.h"
 #include "base/DebugOutput.h"
 #include "models/profile/DataLocations.h"
@@ -69,6 +70,8 @@ MainWnd::MainWnd(IHidBackend& backend, const DeviceCatalogue& catalogue)
 }
 
 MainWnd::~MainWnd() {
+    // Discovery reports nothing more to a window that is going.
+    devices_->SetObserver(nullptr);
     devices_->CloseDevices();
     // The page panels go before the services and input sources they borrow:
     // a panel that still captures keys stops its source as it goes.
@@ -140,6 +143,9 @@ std::unique_ptr<IDeviceView> MainWnd::BuildPage(const DeviceOptionRow& option, c
     view->SetTranslator([](const std::string& key) {
         return dui::LanguageResources::Instance().Text(QString::fromStdString(key)).toStdString();
     });
+    // The battery shows on the page where the page has a gauge for it.
+    view->SetPowerStatusSink(
+        [page = QPointer<QWidget>(pageWidget)](const PowerStatus& status) { ui::ShowPowerOnPage(page, status); });
     return view;
 }
 
@@ -221,9 +227,9 @@ void MainWnd::BuildProfilePanel(const DeviceOptionRow& option, QWidget* pageWidg
     unpreparedProfilePanels_[panelWidget] = &option;  // the catalogue outlives the window
 }
 
-void MainWnd::PrepareProfilePanel(const SelectorEntry& entry) {
-    if (unpreparedProfilePanels_.empty() || !Model()) return;
-    for (const DeviceModel::Page& page : Model()->Pages()) {
+void MainWnd::PrepareProfilePanel(const DeviceScheduler& entry) {
+    if (unpreparedProfilePanels_.empty()) return;
+    for (const DeviceDiscovery::Page& page : Pages()) {
         if (page.entry.get() != &entry) continue;
         auto* view = dynamic_cast<ui::QtDeviceView*>(page.view.get());
         if (view == nullptr || view->Page() == nullptr) return;
@@ -232,7 +238,7 @@ void MainWnd::PrepareProfilePanel(const SelectorEntry& entry) {
             if (!view->Page()->isAncestorOf(panelWidget)) continue;
             const DeviceOptionRow& option = *it->second;
             unpreparedProfilePanels_.erase(it);
-            const ProfileResult prepared = devices_->PrepareProfiles(option.kindName, option.kind);
+            const ProfileResult prepared = devices_->PrepareProfiles(option.kindName);
             if (!prepared.Ready()) {
                 DebugLine("profile folder " + option.kindName + ": " + prepared.reason);
                 return;
@@ -242,6 +248,8 @@ void MainWnd::PrepareProfilePanel(const SelectorEntry& entry) {
                 return ShowProfileMessage(key, buttons, number);
             });
             panel->SetDevice(page.device.get());
+            // What the device has may grow when it connects: the tabs follow.
+            connect(view, &ui::QtDeviceView::SettingsReplaced, panel, [panel] { panel->HideAbsentTabs(); });
             panel->LoadProfileList();
             panel->SelectFunctionTab(1);
             profilePanels_[panelWidget] = panel;
@@ -257,8 +265,7 @@ void MainWnd::PrepareProfilePanel(const SelectorEntry& entry) {
 }
 
 void MainWnd::BindProfilePanels() {
-    if (!Model()) return;
-    for (const DeviceModel::Page& page : Model()->Pages()) {
+    for (const DeviceDiscovery::Page& page : Pages()) {
         auto* view = dynamic_cast<ui::QtDeviceView*>(page.view.get());
         if (view == nullptr || view->Page() == nullptr) continue;
         for (auto& [panelWidget, panel] : profilePanels_) {
@@ -291,9 +298,8 @@ int MainWnd::ShowProfileMessage(const QString& textKey, int buttons, int number)
     return ShowMessageBox(this, GetSkinFolder(), QString(), text, settingsDpi_, false, buttons);
 }
 
-controls::DeviceOptionUI* MainWnd::EntryWidget(const SelectorEntry& entry) {
-    if (!Model()) return nullptr;
-    for (const DeviceModel::Page& page : Model()->Pages()) {
+controls::DeviceOptionUI* MainWnd::EntryWidget(const DeviceScheduler& entry) {
+    for (const DeviceDiscovery::Page& page : Pages()) {
         if (page.entry.get() == &entry) {
             const auto it = entryWidgets_.find(page.optionRow);
             return it == entryWidgets_.end() ? nullptr : it->second.data();
@@ -474,10 +480,10 @@ void MainWnd::OnClick(const dui::TNotifyUI& msg, QWidget* sender, const QString&
             break;
         }
         case Route::SelectPreviousEntry:
-            if (Model()) Model()->Strip().SelectPrevious();
+            if (SelectorStrip* strip = Strip()) strip->SelectPrevious();
             break;
         case Route::SelectNextEntry:
-            if (Model()) Model()->Strip().SelectNext();
+            if (SelectorStrip* strip = Strip()) strip->SelectNext();
             break;
         case Route::WindowsDeviceSettings: {
             // The desktop's own keyboard (0) or mouse (1) settings; any other
@@ -513,11 +519,12 @@ void MainWnd::OnSelectChanged(const dui::TNotifyUI& msg, QWidget* sender, const 
     switch (target.route) {
         case Route::DeviceSelect: {
             // The entry whose option was chosen becomes the strip's selection.
-            if (!selected || !Model()) break;
-            for (size_t i = 0; i < Model()->Strip().Size(); ++i) {
-                controls::DeviceOptionUI* widget = EntryWidget(Model()->Strip().At(i));
+            SelectorStrip* strip = Strip();
+            if (!selected || strip == nullptr) break;
+            for (size_t i = 0; i < strip->Size(); ++i) {
+                controls::DeviceOptionUI* widget = EntryWidget(strip->At(i));
                 if (widget && widget->SelectOption() == sender) {
-                    Model()->Strip().ShowEntry(i, true, true);
+                    strip->ShowEntry(i, true, true);
                     break;
                 }
             }
@@ -538,10 +545,11 @@ void MainWnd::OnSelectChanged(const dui::TNotifyUI& msg, QWidget* sender, const 
 }
 
 KestrelUSBDevice* MainWnd::SelectedDevice() {
-    if (!Model()) return nullptr;
-    const int index = Model()->Strip().SelectedIndex();
+    SelectorStrip* strip = Strip();
+    if (strip == nullptr) return nullptr;
+    const int index = strip->SelectedIndex();
     if (index < 0) return nullptr;
-    return &Model()->Strip().At(static_cast<size_t>(index)).Device();
+    return &strip->At(static_cast<size_t>(index)).Device();
 }
 
 bool MainWnd::HandleMessage(uint message, quintptr wParam, qintptr lParam) {
@@ -575,9 +583,7 @@ bool MainWnd::HandleMessage(uint message, quintptr wParam, qintptr lParam) {
             RetranslateTrayMenu();
             ShowFontNotice();
             // Key names and the panels' lists are made in the language.
-            if (Model()) {
-                for (const DeviceModel::Page& page : Model()->Pages()) page.device->RefreshPage();
-            }
+            for (const DeviceDiscovery::Page& page : Pages()) page.device->RefreshPage();
             if (aboutWindow_) aboutWindow_->SendMessage(message::kLanguageChanged, 0, 0);
             return true;
         case message::kShowProgress:
@@ -621,7 +627,7 @@ void MainWnd::ShowFontNotice() {
 void MainWnd::RefreshNoDeviceLink() {
     QWidget* notice = GetPaintManager().FindControl(QStringLiteral("No_device_Link"));
     if (notice == nullptr) return;
-    notice->setVisible(!Model() || !Model()->Strip().AnyShown());
+    notice->setVisible(Strip() == nullptr || !Strip()->AnyShown());
 }
 
 void MainWnd::RaiseWindow() {
@@ -687,6 +693,7 @@ void MainWnd::ExitProgram() {
     CloseChildWindows();
     DebugLine(debug::kQuitTest);
     hide();
+    devices_->SetObserver(nullptr);
     devices_->CloseDevices();
     if (tray_) tray_->hide();
     QApplication::quit();
@@ -701,7 +708,7 @@ void MainWnd::closeEvent(QCloseEvent* event) {
     HideToTray();
 }
 
-void MainWnd::OnEntryChanged(const SelectorEntry& entry, bool shown, bool selected) {
+void MainWnd::OnEntryChanged(const DeviceScheduler& entry, bool shown, bool selected) {
     if (shown) PrepareProfilePanel(entry);
     if (controls::DeviceOptionUI* widget = EntryWidget(entry)) {
         widget->SetVisible(shown);
@@ -714,9 +721,9 @@ void MainWnd::OnEntryChanged(const SelectorEntry& entry, bool shown, bool select
     }
     // "Same on all devices" is offered while more than one device is shown.
     size_t shownEntries = 0;
-    if (Model()) {
-        for (size_t i = 0; i < Model()->Strip().Size(); ++i) {
-            const SelectorEntry& other = Model()->Strip().At(i);
+    if (SelectorStrip* strip = Strip()) {
+        for (size_t i = 0; i < strip->Size(); ++i) {
+            const DeviceScheduler& other = strip->At(i);
             if (&other == &entry ? shown : other.Shown()) ++shownEntries;
         }
     }

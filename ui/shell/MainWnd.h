@@ -13,7 +13,7 @@
 
 #include "discovery/DeviceCatalogue.h"
 #include "services/DeviceService.h"
-#include "services/DeviceModelObserver.h"
+#include "services/DeviceDiscoveryObserver.h"
 #include "shell/FontCoverage.h"
 #include "shell/LanguageSettings.h"
 #include "shell/NotificationRoutes.h"
@@ -45,7 +45,7 @@ class PageContext;
 
 namespace ivra::shell {
 
-class MainWnd : public dui::WindowImplBase, public IDeviceModelObserver {
+class MainWnd : public dui::WindowImplBase, public IDeviceDiscoveryObserver {
     Q_OBJECT
 public:
     MainWnd(IHidBackend& backend, const DeviceCatalogue& catalogue);
@@ -77,7 +77,11 @@ public:
     bool LightControl() const { return lightControl_; }
     void SetLightControl(bool on);
     int SettingsDpi() const { return settingsDpi_; }
-    DeviceModel* Model() { return devices_->Devices(); }
+    // The selector strip of the device entries; null before the devices are
+    // built and after they are closed.
+    SelectorStrip* Strip() { return devices_->Strip(); }
+    // The device pages, in option-row order; empty while there are none.
+    const std::vector<DeviceDiscovery::Page>& Pages() const { return devices_->Pages(); }
     LanguageSettings* Language() { return language_.get(); }
     // The language (its id in Language.config) the window starts in instead
     // of the stored one, without storing it (set before the window is
@@ -105,8 +109,8 @@ public:
     // Cleared while the system sleeps: hook and game messages are dropped.
     static std::atomic<bool>& ProcessingEnabled();
 
-    // IDeviceModelObserver
-    void OnEntryChanged(const SelectorEntry& entry, bool shown, bool selected) override;
+    // IDeviceDiscoveryObserver
+    void OnEntryChanged(const DeviceScheduler& entry, bool shown, bool selected) override;
     void OnNoDeviceNotice(bool shown) override;
     void OnRaiseRequested() override;
     void OnAccessDenied(const DeviceSlot& candidate) override;
@@ -129,7 +133,7 @@ private:
     void AdoptLateControls(QWidget* content);
     // Shows "font_missing_notice" while no font covers the language shown.
     void ShowFontNotice();
-    controls::DeviceOptionUI* EntryWidget(const SelectorEntry& entry);
+    controls::DeviceOptionUI* EntryWidget(const DeviceScheduler& entry);
     void OnWindowInit();
     void OnClick(const dui::TNotifyUI& msg, QWidget* sender, const QString& name);
     void OnSelectChanged(const dui::TNotifyUI& msg, QWidget* sender, const QString& name, bool selected);
@@ -145,7 +149,7 @@ private:
     // of the kind is present (PrepareProfilePanel), so a page whose device
     // never comes leaves no folder behind.
     void BuildProfilePanel(const DeviceOptionRow& option, QWidget* pageWidget);
-    void PrepareProfilePanel(const SelectorEntry& entry);
+    void PrepareProfilePanel(const DeviceScheduler& entry);
     // Gives each profile panel and each page's panels the device of its page.
     void BindProfilePanels();
     // Hands a notification to the page panel its route names; false when

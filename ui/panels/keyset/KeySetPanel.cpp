@@ -11,7 +11,8 @@
 #include <span>
 #include <utility>
 
-#include "drivers/keyboard/KestrelKeyboardDevice.h"
+#include "profile/ApplyNotices.h"
+#include "drivers/KestrelUSBDevice.h"
 #include "dui/AccessibleNames.h"
 #include "dui/LanguageResources.h"
 #include "models/keys/KeyFunctionOptions.h"
@@ -234,8 +235,8 @@ void KeySetPanel::FillFunctionCombo() {
     const QVariant selected = functionCombo_->currentData();
     functionCombo_->clear();
     for (const FunctionItem& item : kFunctions) {
-        // A keyboard has no DPI stages and no recoil patterns.
-        if (keyboard_ && (item.id == KeyFunctionId::kDpi || item.id == KeyFunctionId::kRecoil)) continue;
+        // DPI keys and recoil patterns only where the device has DPI stages.
+        if (!dpiStages_ && (item.id == KeyFunctionId::kDpi || item.id == KeyFunctionId::kRecoil)) continue;
         functionCombo_->addItem(Tr(item.textKey), static_cast<int>(item.id));
     }
     functionCombo_->setCurrentIndex(selected.isValid() ? functionCombo_->findData(selected) : -1);
@@ -245,14 +246,19 @@ bool KeySetPanel::OffersFunction(int functionId) const {
     return functionCombo_ && functionCombo_->findData(functionId) >= 0;
 }
 
-KestrelKeyboardDevice* KeySetPanel::Keyboard() const {
-    return Page().Keyboard();
+IKeysPart* KeySetPanel::Keys() const {
+    return Page().KeysPart();
+}
+
+std::string KeySetPanel::MacroFolder() const {
+    IMacrosPart* macros = Page().MacrosPart();
+    return macros != nullptr ? macros->MacroFolder() : std::string();
 }
 
 void KeySetPanel::ShowSettings() {
-    const bool keyboard = Page().Device() == nullptr || Keyboard() != nullptr;
-    if (keyboard != keyboard_) {
-        keyboard_ = keyboard;
+    const bool dpiStages = Page().Device() != nullptr && Page().Device()->Capabilities().dpi.stages > 0;
+    if (dpiStages != dpiStages_) {
+        dpiStages_ = dpiStages;
         FillFunctionCombo();
     }
     Retranslate();
@@ -266,9 +272,7 @@ void KeySetPanel::ShowSettings() {
 }
 
 void KeySetPanel::ReloadMacroNames() {
-    KestrelKeyboardDevice* keyboard = Keyboard();
-    if (keyboard == nullptr) return;
-    const std::string folder = keyboard->Binding().UserDataFolder();
+    const std::string folder = MacroFolder();
     if (folder.empty()) return;
     MacroList list(folder);
     if (!list.Load()) return;  // an unreadable list leaves the names shown
@@ -341,10 +345,10 @@ bool KeySetPanel::Handle(const PanelNotice& notice) {
 }
 
 void KeySetPanel::OpenKey(int position) {
-    KestrelKeyboardDevice* keyboard = Keyboard();
-    if (keyboard == nullptr) return;
+    IKeysPart* part = Keys();
+    if (part == nullptr) return;
     if (Root() != nullptr) Root()->show();
-    const std::vector<KeyRecord> keys = keyboard->KeyList();
+    const std::vector<KeyRecord> keys = part->KeyList();
     if (position < 0 || static_cast<std::size_t>(position) >= keys.size()) {
         position_ = -1;
         return;
@@ -460,13 +464,12 @@ void KeySetPanel::ShowKeyLabel(const std::string& labelKey) {
 }
 
 void KeySetPanel::Store() {
-    KestrelKeyboardDevice* keyboard = Keyboard();
-    if (keyboard == nullptr || position_ < 0) return;
+    if (Keys() == nullptr || position_ < 0) return;
     const AssignmentSlot chosen = BuildKeyAssignment(ReadFields(), current_, defaults_);
     // The macro list may have changed since the choices were filled in: an
-    // assignment the keyboard cannot run is refused as ivractl refuses it.
+    // assignment the device cannot run is refused as ivractl refuses it.
     if (IsMacroAssignment(chosen.Bytes())) {
-        MacroList macros(keyboard->Binding().UserDataFolder());
+        MacroList macros(MacroFolder());
         const std::size_t macroCount = macros.Load() ? macros.Count() : 0;
         if (const std::string problem = AssignmentProblem(chosen.Bytes(), macroCount); !problem.empty()) {
             const PageServices& services = Page().Services();
@@ -483,37 +486,36 @@ void KeySetPanel::Store() {
 }
 
 void KeySetPanel::StoreCurrent() {
-    KestrelKeyboardDevice* keyboard = Keyboard();
-    if (keyboard == nullptr || position_ < 0) return;
-    // The keyboard gets the key at once as well. Its result is not shown
-    // here: when that write fails the change is still in the profile, and
-    // "key_butt_prosave" writes it again and says whether it got there.
-    keyboard->SetKeyAssignment(position_, current_.Bytes());
-    const std::vector<KeyRecord> keys = keyboard->KeyList();
+    IKeysPart* part = Keys();
+    if (part == nullptr || position_ < 0) return;
+    // The device gets the key at once as well. Whether it got there is not
+    // shown here: when that write fails the change is still in the profile,
+    // and "key_butt_prosave" writes it again and says whether it got there.
+    const ChangeResult result = part->SetKeyAssignment(position_, current_.Bytes());
+    const std::vector<KeyRecord> keys = part->KeyList();
     const bool kept = static_cast<std::size_t>(position_) < keys.size() &&
                       keys[static_cast<std::size_t>(position_)].current.Bytes() == current_.Bytes();
     // A change that is not in the profile file is lost with the next load.
-    if (!kept || !keyboard->LastSaveSucceeded()) ShowMessage("keyset_store_failed_text");
+    if (!result.accepted || !kept || !result.saved) ShowMessage("keyset_store_failed_text");
 }
 
 bool KeySetPanel::SaveToDevice() {
-    KestrelKeyboardDevice* keyboard = Keyboard();
-    if (keyboard == nullptr) return false;
+    KestrelUSBDevice* device = Page().Device();
+    if (device == nullptr || Keys() == nullptr) return false;
+    const ApplyResult result =
+        DeviceService::ApplyProfile(*device, ProfileApply::kSaveToDevice, profile::ui::PrimaryScreenSize());
     bool ok = true;
-    const int macros = keyboard->WriteMacros();
-    if (macros > 0) {
-        ShowMessage("message_text_16", macros);
-        ok = false;
-    } else if (macros < 0) {
-        ShowMessage("message_text_7");
+    if (const std::optional<profile::ui::ApplyNotice> macros = profile::ui::MacroNotice(result)) {
+        ShowMessage(macros->textKey, macros->number);
         ok = false;
     }
-    if (!keyboard->WriteKeyAssignments(0)) {
+    // The keys count as saved only once the device has them.
+    if (const PartResult* keys = result.Find(DevicePart::kKeys);
+        keys == nullptr || keys->outcome != PartOutcome::kWritten) {
         ShowMessage("keyset_keys_not_written_text");
         ok = false;
     }
-    keyboard->SaveProfile();
-    if (!keyboard->LastSaveSucceeded()) {
+    if (profile::ui::PartNotWritten(result, DevicePart::kProfile)) {
         ShowMessage("keyset_store_failed_text");
         ok = false;
     }

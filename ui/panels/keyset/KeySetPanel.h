@@ -1,7 +1,7 @@
 // The key setting panel: the assignment of the key the user picked, its
 // function and parameters, key capture, and writing the keys to the device.
 //
-// Every change is stored into the key at once (profile and keyboard); the
+// Every change is stored into the key at once (profile and device); the
 // save buttons then stay enabled until "key_butt_prosave" wrote the macros
 // and the key assignments to the device and saved the profile, or Cancel
 // stored the key's assignment back as it was when it was opened.
@@ -24,7 +24,7 @@ class QStackedWidget;
 class QAbstractButton;
 
 namespace ivra {
-class KestrelKeyboardDevice;
+class IKeysPart;
 }
 
 namespace ivra::panels {
@@ -78,7 +78,7 @@ private:
     void ShowKeyLabel(const std::string& labelKey);
     // Builds the assignment from the controls and stores it into the key.
     void Store();
-    // Stores the current slot into the key (profile and keyboard).
+    // Stores the current slot into the key (profile and device).
     void StoreCurrent();
     // Cancel: the key gets back the assignment it had when it was opened
     // (or last written by "key_butt_prosave"), stored as every change is.
@@ -91,7 +91,10 @@ private:
 
     void ShowMessage(const char* textKey, int number = -1);
     void ReloadMacroNames();
-    KestrelKeyboardDevice* Keyboard() const;
+    // The device's keys; null without a device or keys.
+    IKeysPart* Keys() const;
+    // The folder of the device's macro list; empty without macros.
+    std::string MacroFolder() const;
 
     QPointer<QComboBox> functionCombo_;
     QPointer<QStackedWidget> functionPages_;
@@ -120,7 +123,7 @@ private:
     QPointer<QComboBox> combinationCombo_;
     QPointer<QAbstractButton> saveButtons_[3];
 
-    bool keyboard_ = true;  // DPI and recoil keys are not offered on a keyboard
+    bool dpiStages_ = false;  // DPI and recoil keys are offered only where the device has DPI stages
     int position_ = -1;
     AssignmentSlot current_;
     AssignmentSlot defaults_;

@@ -1,10 +1,15 @@
-// Which groups of the lighting panel an effect uses, per device kind: the
-// groups it enables, the ones it shows or hides, the texts of the direction
-// pair and whether it offers the same-mode button. Plain data, so that the
-// table can be read and tested without a window.
+// Which groups of the lighting panel an effect uses: the groups it enables,
+// the ones it shows or hides, the texts of the direction pair and whether it
+// offers the same-mode button. Made from the parameters the device says the
+// effect takes, so that the panel lays out any device's effects alike.
+// Plain data, so that the mapping can be read and tested without a window.
 #pragma once
 
 #include <optional>
+
+namespace ivra {
+struct EffectCapability;
+}
 
 namespace ivra::panels {
 
@@ -43,12 +48,8 @@ struct LightLayoutRule {
     SameModeButton sameMode = SameModeButton::kUnchanged;
 };
 
-// Device kinds the rules know (the page's kind; 4 and 5 are served by the
-// table although no page gives them).
-constexpr int kLightKindKeyboard = 1;
-
-// The rule for effect index `effect` on a panel of device kind `kind`;
-// empty for a kind without rules (then nothing is changed).
-std::optional<LightLayoutRule> LightLayoutRuleFor(int kind, int effect);
+// The layout of an effect that takes `effect`'s parameters; null (an effect
+// the device does not have) enables nothing but the effect choice.
+LightLayoutRule LightLayoutRuleFor(const EffectCapability* effect);
 
 }  // namespace ivra::panels

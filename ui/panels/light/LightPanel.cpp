@@ -15,19 +15,16 @@
 #include "controls/ColourPaletteUI.h"
 #include "controls/DeviceKeyButtonUI.h"
 #include "controls/SelectPanelUI.h"
-#include "drivers/keyboard/KestrelKeyboardDevice.h"
+#include "drivers/KestrelUSBDevice.h"
 #include "dui/AccessibleNames.h"
 #include "dui/LanguageResources.h"
 #include "dui/PaintManager.h"
-#include "models/lighting/LightRecordLayout.h"
 #include "models/lighting/LightSections.h"
 #include "panels/PageContext.h"
 #include "panels/light/LightLayoutRules.h"
 
 namespace ivra::panels {
 namespace {
-
-namespace info = light::info;
 
 constexpr int kEffectItemHeight = 30;
 constexpr int kPresetCount = 7;
@@ -125,7 +122,7 @@ void LightPanel::ApplyEditsOnReturn() {
             auto* edit = Find<QLineEdit>(QString::fromLatin1(name));
             if (edit == nullptr) continue;
             connect(edit, &QLineEdit::returnPressed, this, [this, edit, name] {
-                if (Keyboard() == nullptr) return;
+                if (Part() == nullptr) return;
                 PanelNotice notice;
                 notice.type = QStringLiteral("killfocus");
                 notice.name = QString::fromLatin1(name);
@@ -136,8 +133,12 @@ void LightPanel::ApplyEditsOnReturn() {
     }
 }
 
-KestrelKeyboardDevice* LightPanel::Keyboard() const {
-    return Page().Keyboard();
+ILightingPart* LightPanel::Part() const {
+    return Page().LightingPart();
+}
+
+const LightCapabilities* LightPanel::Offered() const {
+    return Page().Device() != nullptr ? &Page().Device()->Capabilities().lights : nullptr;
 }
 
 // ---- Showing ------------------------------------------------------------------
@@ -172,26 +173,36 @@ void LightPanel::NameControls() {
 }
 
 void LightPanel::ShowSettings() {
-    KestrelKeyboardDevice* keyboard = Keyboard();
-    if (keyboard == nullptr) return;
-    kind_ = kLightKindKeyboard;
-    const light::LightNameLists& names = keyboard->LightNames();
+    ILightingPart* lights = Part();
+    const LightCapabilities* offered = Offered();
+    if (lights == nullptr || offered == nullptr) return;
+    // The combo offers exactly the device's effects that have a visible
+    // name (the recorded effects follow the built-in ones); the other names
+    // keep their item, hidden, so that item i stays effect i.
+    const light::LightNameLists names = lights->EffectNames();
     const std::vector<std::string> comboNames = names.ComboNames();
-    const std::vector<bool> comboVisible = names.ComboVisible();
-    if (comboNames != effectNames_ || comboVisible != effectVisible_) {
-        FillEffectList(comboNames, comboVisible, 4, 4);
+    std::vector<bool> visible = names.ComboVisible();
+    visible.resize(comboNames.size(), false);
+    for (size_t i = 0; i < comboNames.size(); ++i) {
+        visible[i] = visible[i] && !comboNames[i].empty() && offered->Effect(static_cast<int>(i)) != nullptr;
     }
-    const LightInfo record = keyboard->CurrentLight();
-    ShowLightRecord(record);
-    SelectItem(Find<QComboBox>(QStringLiteral("light_combo_custommodeSelect")), record[info::kCustomGroup]);
-    SelectItem(Find<QComboBox>(QStringLiteral("light_combo_ZZCCmodeSelect")), record[info::kZZCCLedMode]);
-    ShowMusicLight(keyboard->AudioLight());
+    if (comboNames != effectNames_ || visible != effectVisible_ || offered->maxBrightness != brightnessMax_ ||
+        offered->maxSpeed != speedMax_) {
+        FillEffectList(comboNames, visible, offered->maxBrightness, offered->maxSpeed);
+    }
+    const light::LightSettings settings = lights->Light();
+    ShowLight(settings);
+    SelectItem(Find<QComboBox>(QStringLiteral("light_combo_custommodeSelect")), settings.customGroup);
+    SelectItem(Find<QComboBox>(QStringLiteral("light_combo_ZZCCmodeSelect")), settings.colourPreset);
+    ShowMusicLight(lights->AudioLight());
 }
 
 void LightPanel::FillEffectList(const std::vector<std::string>& names, const std::vector<bool>& visible,
                                 int brightnessMax, int speedMax) {
     effectNames_ = names;
     effectVisible_ = visible;
+    brightnessMax_ = brightnessMax;
+    speedMax_ = speedMax;
     if (auto* combo = Find<QComboBox>(QStringLiteral("light_combo_modeSelect"))) {
         const QSignalBlocker block(combo);
         combo->clear();
@@ -220,21 +231,21 @@ void LightPanel::FillEffectList(const std::vector<std::string>& names, const std
     }
 }
 
-void LightPanel::ShowLightRecord(const LightInfo& record) {
-    SelectEffectItem(record[info::kSelectItem]);
-    for (const auto& [name, byte] :
-         {std::pair{"deng_light_slider", info::kLight}, {"deng_speed_slider", info::kSpeed}}) {
+void LightPanel::ShowLight(const light::LightSettings& settings) {
+    SelectEffectItem(settings.effect);
+    for (const auto& [name, value] :
+         {std::pair{"deng_light_slider", settings.brightness}, {"deng_speed_slider", settings.speed}}) {
         if (auto* slider = Find<QSlider>(QString::fromLatin1(name))) {
             const QSignalBlocker block(slider);
-            slider->setValue(record[byte]);
+            slider->setValue(value);
         }
     }
-    ShowColourControls(RgbOf(light::FixedColour(record)), "deng_edit_", "deng_Color_Pallet", "deng_colordp_btn");
-    ShowMultiColour("deng_7color_check", record[info::kMultiColor] != 0);
-    const bool first = record[info::kFx] == 1;
+    ShowColourControls(RgbOf(settings.colour), "deng_edit_", "deng_Color_Pallet", "deng_colordp_btn");
+    ShowMultiColour("deng_7color_check", settings.multiColor != 0);
+    const bool first = settings.direction == 1;
     dui::PaintManager::SelectOption(Find<QAbstractButton>(QStringLiteral("deng_FXL_check")), first, false);
     dui::PaintManager::SelectOption(Find<QAbstractButton>(QStringLiteral("deng_FXR_check")), !first, false);
-    ApplyLayoutRule(record[info::kSelectItem]);
+    ApplyLayoutRule(settings.effect);
 }
 
 void LightPanel::SelectEffectItem(int index) {
@@ -318,9 +329,9 @@ void LightPanel::ShowSameModeButton(bool offered) {
 }
 
 void LightPanel::ApplyLayoutRule(int effect) {
-    const std::optional<LightLayoutRule> found = LightLayoutRuleFor(kind_, effect);
-    if (!found) return;
-    const LightLayoutRule& rule = *found;
+    // Before a device is bound the panel offers nothing to change.
+    const LightCapabilities* offered = Offered();
+    const LightLayoutRule rule = LightLayoutRuleFor(offered != nullptr ? offered->Effect(effect) : nullptr);
     const auto enable = [this](const char* name, bool on) {
         if (QWidget* control = Find(QString::fromLatin1(name))) control->setEnabled(on);
     };
@@ -370,7 +381,7 @@ bool LightPanel::Handle(const PanelNotice& notice) {
     // "click_select_end": the selection marks stay on the keys; the paint
     // buttons read them.
     if (notice.type == QLatin1String("click_select_end")) return true;
-    if (Keyboard() == nullptr) return false;
+    if (Part() == nullptr) return false;
     if (notice.type == QLatin1String("itemselect")) return OnItemSelect(notice);
     if (notice.type == QLatin1String("valuechanged")) return OnValueChanged(notice);
     if (notice.type == QLatin1String("colorchanged")) return OnColourChanged(notice);
@@ -381,27 +392,33 @@ bool LightPanel::Handle(const PanelNotice& notice) {
 }
 
 bool LightPanel::OnItemSelect(const PanelNotice& notice) {
-    KestrelKeyboardDevice& keyboard = *Keyboard();
+    ILightingPart& lights = *Part();
     const int item = static_cast<int>(notice.wParam);
-    LightInfo record = keyboard.CurrentLight();
+    light::LightSettings settings = lights.Light();
     if (Is(notice.name, "light_combo_modeSelect")) {
-        if (item < 0 || item > 255) return true;
-        record[info::kSelectItem] = static_cast<uint8_t>(item);
+        // Only an effect the device offers is taken; the combo goes back to
+        // the one stored.
+        if (item < 0 || item > 255 || Offered()->Effect(item) == nullptr) {
+            SelectEffectItem(settings.effect);
+            return true;
+        }
+        settings.effect = static_cast<uint8_t>(item);
         SelectEffectItem(item);
-        WriteLight(record);
+        WriteLight(settings);
     } else if (Is(notice.name, "light_combo_custommodeSelect")) {
-        if (item < 0 || item >= static_cast<int>(light::kMaxCustomGroups)) return true;
-        keyboard.SelectCustomGroup(item);
-        record[info::kCustomGroup] = static_cast<uint8_t>(item);
-        WriteLight(record);
-        keyboard.LoadCustomGroup();
+        const int groups = Offered() != nullptr ? Offered()->customGroups : 0;
+        if (item < 0 || item >= groups) return true;
+        lights.SelectGroup(item);
+        settings.customGroup = static_cast<uint8_t>(item);
+        WriteLight(settings);
+        lights.ShowGroup();
     } else if (Is(notice.name, "light_combo_ZZCCmodeSelect")) {
         if (item < 0 || item >= kColourPresetChoices) return true;
-        record[info::kZZCCLedMode] = static_cast<uint8_t>(item);
-        WriteLight(record);
+        settings.colourPreset = static_cast<uint8_t>(item);
+        WriteLight(settings);
     } else if (Is(notice.name, "light_combo_audiomodeSelect")) {
         if (item < 0 || item >= kMusicModes) return true;
-        light::AudioLightSettings music = keyboard.AudioLight();
+        light::AudioLightSettings music = lights.AudioLight();
         music.mode = static_cast<uint8_t>(item);
         WriteMusicLight(music);
     } else {
@@ -411,16 +428,19 @@ bool LightPanel::OnItemSelect(const PanelNotice& notice) {
 }
 
 bool LightPanel::OnValueChanged(const PanelNotice& notice) {
-    LightInfo record = Keyboard()->CurrentLight();
-    const auto value = static_cast<uint8_t>(qMin<quintptr>(notice.wParam, 255));
+    light::LightSettings settings = Part()->Light();
+    // A value past the device's highest level is taken as the highest.
+    const auto bounded = [&notice](int most) {
+        return static_cast<uint8_t>(qMin<quintptr>(notice.wParam, static_cast<quintptr>(qBound(0, most, 255))));
+    };
     if (Is(notice.name, "deng_light_slider")) {
-        record[info::kLight] = value;
+        settings.brightness = bounded(Offered()->maxBrightness);
     } else if (Is(notice.name, "deng_speed_slider")) {
-        record[info::kSpeed] = value;
+        settings.speed = bounded(Offered()->maxSpeed);
     } else {
         return false;
     }
-    WriteLight(record);
+    WriteLight(settings);
     return true;
 }
 
@@ -449,11 +469,11 @@ bool LightPanel::OnClick(const PanelNotice& notice) {
             return true;
         }
         const bool bright = Is(notice.name, "custom_bright_color_btn");
-        const LightInfo record = Keyboard()->CurrentLight();
-        PaintKeys(positions, bright ? std::optional<QRgb>(RgbOf(light::FixedColour(record))) : std::nullopt);
+        const light::LightSettings settings = Part()->Light();
+        PaintKeys(positions, bright ? std::optional<QRgb>(RgbOf(settings.colour)) : std::nullopt);
     } else if (Is(notice.name, "Close_bkColor_btn")) {
-        // Every light of the keyboard goes off.
-        std::vector<int> positions(static_cast<size_t>(std::max(Keyboard()->LedCount(), 0)));
+        // Every light of the device goes off.
+        std::vector<int> positions(static_cast<size_t>(std::max(Page().Device()->LedCount(), 0)));
         for (size_t p = 0; p < positions.size(); ++p) positions[p] = static_cast<int>(p);
         PaintKeys(positions, std::nullopt);
     } else if (Is(notice.name, "deng_same_mode")) {
@@ -470,13 +490,14 @@ bool LightPanel::OnKillFocus(const PanelNotice& notice) {
     // Focus that only passes through an edit changes nothing.
     if (edit == nullptr || !edit->isModified()) return true;
     if (const int component = EditIndex(notice.name, kColourEdits); component >= 0) {
-        LightInfo record = Keyboard()->CurrentLight();
-        record[info::kRed + static_cast<size_t>(component)] = static_cast<uint8_t>(TakeComponent(edit));
-        record[info::kMultiColor] = 0;
+        light::LightSettings settings = Part()->Light();
+        const auto value = static_cast<uint8_t>(TakeComponent(edit));
+        (component == 0 ? settings.colour.red : component == 1 ? settings.colour.green : settings.colour.blue) = value;
+        settings.multiColor = 0;
         ShowMultiColour("deng_7color_check", false);
-        WriteLight(record);
+        WriteLight(settings);
     } else if (const int music = EditIndex(notice.name, kMusicEdits); music >= 0) {
-        light::AudioLightSettings settings = Keyboard()->AudioLight();
+        light::AudioLightSettings settings = Part()->AudioLight();
         light::Rgb& colour = settings.colourTypeFlags != 0 ? settings.foreground : settings.background;
         const auto value = static_cast<uint8_t>(TakeComponent(edit));
         (music == 0 ? colour.red : music == 1 ? colour.green : colour.blue) = value;
@@ -497,25 +518,25 @@ int LightPanel::TakeComponent(QLineEdit* edit) {
 
 bool LightPanel::OnSelectChanged(const PanelNotice& notice) {
     const bool on = notice.wParam != 0;
-    KestrelKeyboardDevice& keyboard = *Keyboard();
+    ILightingPart& lights = *Part();
     if (Is(notice.name, "deng_7color_check")) {
-        LightInfo record = keyboard.CurrentLight();
-        record[info::kMultiColor] = on ? 1 : 0;
-        WriteLight(record);
+        light::LightSettings settings = lights.Light();
+        settings.multiColor = on ? 1 : 0;
+        WriteLight(settings);
     } else if (Is(notice.name, "deng_FXL_check") || Is(notice.name, "deng_FXR_check")) {
         // The pair says it twice (one on, the other off): the one turned on
         // decides.
         if (!on) return true;
-        LightInfo record = keyboard.CurrentLight();
-        record[info::kFx] = Is(notice.name, "deng_FXL_check") ? 1 : 0;
-        WriteLight(record);
+        light::LightSettings settings = lights.Light();
+        settings.direction = Is(notice.name, "deng_FXL_check") ? 1 : 0;
+        WriteLight(settings);
     } else if (Is(notice.name, "deng_7audiocolor_check")) {
-        light::AudioLightSettings settings = keyboard.AudioLight();
+        light::AudioLightSettings settings = lights.AudioLight();
         settings.sevenColourFlags = on ? 1 : 0;
         WriteMusicLight(settings);
     } else if (Is(notice.name, "audio_BkColor_check") || Is(notice.name, "audio_FgColor_check")) {
         if (!on) return true;
-        light::AudioLightSettings settings = keyboard.AudioLight();
+        light::AudioLightSettings settings = lights.AudioLight();
         settings.colourTypeFlags = Is(notice.name, "audio_FgColor_check") ? 1 : 0;
         WriteMusicLight(settings);
     } else {
@@ -525,51 +546,53 @@ bool LightPanel::OnSelectChanged(const PanelNotice& notice) {
 }
 
 void LightPanel::ChooseColour(QRgb colour) {
-    LightInfo record = Keyboard()->CurrentLight();
-    const light::Rgb rgb = ColourOf(colour);
-    record[info::kRed] = rgb.red;
-    record[info::kGreen] = rgb.green;
-    record[info::kBlue] = rgb.blue;
-    record[info::kMultiColor] = 0;
+    light::LightSettings settings = Part()->Light();
+    settings.colour = ColourOf(colour);
+    settings.multiColor = 0;
     ShowMultiColour("deng_7color_check", false);
-    WriteLight(record);
+    WriteLight(settings);
 }
 
 void LightPanel::ChooseMusicColour(QRgb colour) {
-    light::AudioLightSettings settings = Keyboard()->AudioLight();
+    light::AudioLightSettings settings = Part()->AudioLight();
     (settings.colourTypeFlags != 0 ? settings.foreground : settings.background) = ColourOf(colour);
     WriteMusicLight(settings);
 }
 
-void LightPanel::WriteLight(const LightInfo& record) {
-    KestrelKeyboardDevice& keyboard = *Keyboard();
-    const bool written = keyboard.ChangeLight(record);
-    ShowLightRecord(keyboard.CurrentLight());
-    if (!keyboard.LastSaveSucceeded()) {
+void LightPanel::WriteLight(const light::LightSettings& settings) {
+    ILightingPart& lights = *Part();
+    const ChangeResult result = lights.ChangeLight(settings);
+    ShowLight(lights.Light());
+    if (!result.saved) {
         Say("light_not_saved_text");
-    } else if (!written) {
+    } else if (!result.accepted || !result.written) {
         Say("light_not_written_text");
     }
 }
 
 void LightPanel::WriteMusicLight(const light::AudioLightSettings& settings) {
-    KestrelKeyboardDevice& keyboard = *Keyboard();
-    const bool saved = keyboard.ChangeAudioLight(settings);
-    ShowMusicLight(keyboard.AudioLight());
-    if (!saved) Say("light_not_saved_text");
+    ILightingPart& lights = *Part();
+    const ChangeResult result = lights.ChangeAudioLight(settings);
+    ShowMusicLight(lights.AudioLight());
+    if (!result.Ok()) Say("light_not_saved_text");
 }
 
 // ---- Custom key colours --------------------------------------------------------
 
 void LightPanel::PaintKey(int position) {
-    KestrelKeyboardDevice* keyboard = Keyboard();
-    if (keyboard == nullptr || keyboard->CurrentLight()[info::kSelectItem] != light::kCustomEffect) return;
-    PaintKeys({position}, RgbOf(light::FixedColour(keyboard->CurrentLight())));
+    ILightingPart* lights = Part();
+    const LightCapabilities* offered = Offered();
+    if (lights == nullptr || offered == nullptr) return;
+    // Only an effect whose colours the user paints LED by LED takes a key.
+    const light::LightSettings settings = lights->Light();
+    const EffectCapability* effect = offered->Effect(settings.effect);
+    if (effect == nullptr || !effect->perLedColours) return;
+    PaintKeys({position}, RgbOf(settings.colour));
 }
 
 void LightPanel::PaintKeys(const std::vector<int>& positions, std::optional<QRgb> colour) {
     const std::optional<light::Rgb> rgb = colour ? std::optional<light::Rgb>(ColourOf(*colour)) : std::nullopt;
-    const CustomPaintOutcome outcome = Keyboard()->PaintCustomKeys(positions, rgb);
+    const CustomPaintOutcome outcome = Part()->PaintLeds(positions, rgb);
     if (outcome != CustomPaintOutcome::kPainted) SayPaintFailed(outcome);
 }
 

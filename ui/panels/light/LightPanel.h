@@ -2,11 +2,12 @@
 // music-light colours of the page's device, and the custom key colours.
 //
 // The panel keeps no settings of its own: it shows the device's light
-// record and music light record, enables and hides its groups by the
-// effect's layout rule, and hands every change to the device's operations
-// (ChangeLight, ChangeAudioLight, the custom group and paint operations),
-// which store the profile and write the device. A change that could not be
-// saved or written is said to the user.
+// settings and music light settings, offers the effects the device has and
+// enables and hides its groups by what the chosen effect takes (the
+// device's capabilities), and hands every change to the device's lighting
+// part (ChangeLight, ChangeAudioLight, the custom group and paint
+// operations), which stores the profile and writes the device. A change
+// that could not be saved or written is said to the user.
 #pragma once
 
 #include <QRgb>
@@ -15,13 +16,14 @@
 #include <vector>
 
 #include "models/lighting/AudioLightSettings.h"
-#include "models/lighting/LightRecords.h"
+#include "models/lighting/LightSettings.h"
 #include "panels/PagePanel.h"
 
 class QLineEdit;
 
 namespace ivra {
-class KestrelKeyboardDevice;
+class ILightingPart;
+struct LightCapabilities;
 enum class CustomPaintOutcome;
 }  // namespace ivra
 
@@ -44,10 +46,6 @@ public:
     // the custom effect it paints the key with the chosen colour.
     void PaintKey(int position);
 
-    // The device kind of the page (1 keyboard, 2 mouse, 3 mouse pad,
-    // 7 headset); it picks the layout rules.
-    void SetDeviceKind(int kind) { kind_ = kind; }
-    int DeviceKind() const { return kind_; }
     // Same mode is offered while more than one device is shown; the layout
     // rule of the selected effect is applied again.
     void SetSameModeAllowed(bool allowed);
@@ -57,9 +55,9 @@ public:
     // but keeping its index where `visible` says so; sets the sliders' maxima.
     void FillEffectList(const std::vector<std::string>& names, const std::vector<bool>& visible, int brightnessMax,
                         int speedMax);
-    // Shows a light record: effect, sliders, colour, multicolour, direction,
+    // Shows light settings: effect, sliders, colour, multicolour, direction,
     // and the effect's layout.
-    void ShowLightRecord(const LightInfo& record);
+    void ShowLight(const light::LightSettings& settings);
     // Selects effect item `index` and applies its layout rule.
     void SelectEffectItem(int index);
     void ApplyLayoutRule(int effect);
@@ -80,9 +78,9 @@ private:
     bool OnKillFocus(const PanelNotice& notice);
     bool OnSelectChanged(const PanelNotice& notice);
 
-    // Stores the record through the device's one write sequence and shows
+    // Stores the settings through the device's one write sequence and shows
     // what the device now holds; a failure is said to the user.
-    void WriteLight(const LightInfo& record);
+    void WriteLight(const light::LightSettings& settings);
     // The fixed colour chosen (palette, preset, edit): multicolour off.
     void ChooseColour(QRgb colour);
     void WriteMusicLight(const light::AudioLightSettings& settings);
@@ -104,13 +102,17 @@ private:
     // not a number is 0, 256 and more is 255; the edit shows the value.
     static int TakeComponent(QLineEdit* edit);
 
-    KestrelKeyboardDevice* Keyboard() const;
+    // The device's lights; null without a device or lights.
+    ILightingPart* Part() const;
+    // What the device's lights offer; null without a device.
+    const LightCapabilities* Offered() const;
 
-    int kind_ = 1;
     bool sameModeAllowed_ = false;
     bool sameModeOffered_ = false;  // by the layout rule last applied
     std::vector<std::string> effectNames_;
     std::vector<bool> effectVisible_;
+    int brightnessMax_ = -1;
+    int speedMax_ = -1;
 };
 
 }  // namespace ivra::panels

@@ -14,7 +14,8 @@
 
 #include "base/Clock.h"
 #include "controls/ControlNotify.h"
-#include "drivers/keyboard/KestrelKeyboardDevice.h"
+#include "profile/ApplyNotices.h"
+#include "drivers/KestrelUSBDevice.h"
 #include "dui/LanguageResources.h"
 #include "dui/WindowImplBase.h"
 #include "models/profile/MacroKeyFixUp.h"
@@ -288,9 +289,9 @@ std::vector<MacroEvent> MacroPanel::ShownEvents() const {
 // ---- The macro list ----------------------------------------------------------
 
 bool MacroPanel::LoadMacroList() {
-    KestrelKeyboardDevice* keyboard = Page().Keyboard();
-    if (keyboard == nullptr) return false;
-    const std::string folder = keyboard->Binding().UserDataFolder();
+    IMacrosPart* part = Page().MacrosPart();
+    if (part == nullptr) return false;
+    const std::string folder = part->MacroFolder();
     if (folder.empty()) return false;
     std::error_code error;
     std::filesystem::create_directories(folder, error);
@@ -388,7 +389,7 @@ void MacroPanel::AddMacro() {
     ShowSelectedMacro();
     EnableMacroControls(true);
     if (KeySetPanel* keySet = Page().KeySet()) keySet->AddMacroName(QString::fromStdString(added.name));
-    if (KestrelKeyboardDevice* keyboard = Page().Keyboard()) keyboard->ReloadKeysAndMacros();
+    ShowMacroNamesOnKeys();
 }
 
 void MacroPanel::DeleteMacro() {
@@ -401,9 +402,10 @@ void MacroPanel::DeleteMacro() {
         }
     }
     const int index = CurrentMacroIndex();
-    KestrelKeyboardDevice* keyboard = Page().Keyboard();
-    if (index < 0 || keyboard == nullptr) return;
-    std::vector<KeyRecord> keys = keyboard->KeyList();
+    KestrelUSBDevice* device = Page().Device();
+    IKeysPart* keysPart = Page().KeysPart();
+    if (index < 0 || device == nullptr) return;
+    std::vector<KeyRecord> keys = keysPart != nullptr ? keysPart->KeyList() : std::vector<KeyRecord>();
     if (UsesMacro(keys, static_cast<std::size_t>(index))) {
         const BusyScope busy(busy_);
         if (services.message(QStringLiteral("message_text_2"), kButtonsOkCancel, -1) != kAnswerOk) return;
@@ -431,11 +433,10 @@ void MacroPanel::DeleteMacro() {
     if (keysChanged) {
         // The profile in memory takes the fixed keys from its file, so no
         // later save writes the old assignments back.
-        keyboard->LoadProfile();
-        keyboard->RemapKeys();
+        DeviceService::ApplyProfile(*device, ProfileApply::kReload, profile::ui::PrimaryScreenSize());
         SaveKeysToDevice();
     } else {
-        keyboard->ReloadKeysAndMacros();
+        ShowMacroNamesOnKeys();
     }
 }
 
@@ -465,16 +466,13 @@ void MacroPanel::RenameMacro() {
     if (QListWidgetItem* item = NameList()->item(renamed.index)) item->setText(name);
     edit->clear();
     if (KeySetPanel* keySet = Page().KeySet()) keySet->RenameMacroName(renamed.index, name);
-    if (KestrelKeyboardDevice* keyboard = Page().Keyboard()) {
-        // Keys that run the macro show its name.
-        keyboard->ReloadKeysAndMacros();
-        keyboard->RemapKeys();
-    }
+    // Keys that run the macro show its name.
+    ShowMacroNamesOnKeys();
 }
 
 void MacroPanel::ImportMacro() {
     const PageServices& services = Page().Services();
-    if (Page().Keyboard() == nullptr || !services.openFile || !LoadMacroList()) return;
+    if (Page().MacrosPart() == nullptr || !services.openFile || !LoadMacroList()) return;
     QString path;
     {
         const BusyScope busy(busy_);
@@ -491,7 +489,7 @@ void MacroPanel::ImportMacro() {
     ShowSelectedMacro();
     EnableMacroControls(true);
     if (KeySetPanel* keySet = Page().KeySet()) keySet->AddMacroName(QString::fromStdString(imported.name));
-    Page().Keyboard()->ReloadKeysAndMacros();
+    ShowMacroNamesOnKeys();
 }
 
 void MacroPanel::ExportMacro() {
@@ -521,20 +519,20 @@ void MacroPanel::SaveKeysToDevice() {
         return;
     }
     // The key tab was never opened: the same writes, with the same messages.
-    KestrelKeyboardDevice* keyboard = Page().Keyboard();
-    if (keyboard == nullptr) return;
+    KestrelUSBDevice* device = Page().Device();
+    if (device == nullptr) return;
     const PageServices& services = Page().Services();
-    const int written = keyboard->WriteMacros();
-    if (written != 0 && services.message) {
+    const ApplyResult result =
+        DeviceService::ApplyProfile(*device, ProfileApply::kSaveToDevice, profile::ui::PrimaryScreenSize());
+    if (const std::optional<profile::ui::ApplyNotice> macros = profile::ui::MacroNotice(result);
+        macros && services.message) {
         const BusyScope busy(busy_);
-        if (written > 0) {
-            services.message(QStringLiteral("message_text_16"), kButtonsOk, written);
-        } else {
-            services.message(QStringLiteral("message_text_7"), kButtonsOk, -1);
-        }
+        services.message(QString::fromLatin1(macros->textKey), kButtonsOk, macros->number);
     }
-    keyboard->WriteKeyAssignments(0);
-    keyboard->SaveProfile();
+}
+
+void MacroPanel::ShowMacroNamesOnKeys() {
+    if (KestrelUSBDevice* device = Page().Device()) DeviceService::ApplyProfile(*device, ProfileApply::kMacroNames);
 }
 
 void MacroPanel::ShowReason(const std::string& reason) {
@@ -701,7 +699,7 @@ void MacroPanel::KeepRecordingAsNewMacro() {
     ShowSelectedMacro();
     EnableMacroControls(true);
     if (KeySetPanel* keySet = Page().KeySet()) keySet->SetMacroNames(MacroNames());
-    if (KestrelKeyboardDevice* keyboard = Page().Keyboard()) keyboard->ReloadKeysAndMacros();
+    ShowMacroNamesOnKeys();
 }
 
 void MacroPanel::ReloadShownEvents() {

@@ -80,6 +80,8 @@ private:
     // What the key setting panel's save does: macros, key assignments and
     // the profile to the device.
     void SaveKeysToDevice();
+    // The device reads the macro names again and its keys show them.
+    void ShowMacroNamesOnKeys();
     // Shows a refusal's reason; `reason` is plain text.
     void ShowReason(const std::string& reason);
 

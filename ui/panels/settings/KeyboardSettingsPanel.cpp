@@ -6,15 +6,24 @@
 #include <QSlider>
 #include <QTextEdit>
 
-#include "drivers/keyboard/KestrelKeyboardDevice.h"
+#include "drivers/parts/SettingsPart.h"
 #include "dui/LanguageResources.h"
 #include "dui/PaintManager.h"
+#include "models/profile/KeyboardSystemStages.h"
 #include "panels/PageContext.h"
 
 namespace ivra::panels {
 namespace {
 
 constexpr int kChoices = 4;  // repeat delays and report rates
+
+// The settings' names, as the device's capabilities list them.
+constexpr const char* kRepeat = "repeat";
+constexpr const char* kDelay = "delay";
+constexpr const char* kWinLock = "winlock";
+constexpr const char* kWFlag = "wflag";
+constexpr const char* kKey6 = "key6";
+constexpr const char* kRate = "rate";
 
 QString Text(const char* key) {
     return dui::LanguageResources::Instance().Text(QString::fromLatin1(key));
@@ -33,7 +42,7 @@ bool KeyboardSettingsPanel::Handle(const PanelNotice& notice) {
     auto* option = qobject_cast<QAbstractButton*>(notice.sender);
     const bool checked = option != nullptr && option->isChecked();
     if (notice.type == QLatin1String("valuechanged") && name == QLatin1String("repeat_rate_slider")) {
-        Change(KeyboardSetting::kRepeat, static_cast<uint16_t>(notice.wParam));
+        Change(kRepeat, static_cast<int>(notice.wParam));
         return true;
     }
     if (notice.type == QLatin1String("click") && name == QLatin1String("reset_repeat_btn")) {
@@ -46,28 +55,31 @@ bool KeyboardSettingsPanel::Handle(const PanelNotice& notice) {
         if (!checked || notice.number < 0 || notice.number >= kChoices) return true;
         SelectIndexed("repeat_delay_check_", notice.number);
         ShowDelayLabel(notice.number);
-        Change(KeyboardSetting::kRepeatDelay, static_cast<uint16_t>(notice.number));
+        Change(kDelay, notice.number);
     } else if (name.startsWith(QLatin1String("polling_rate_option_"))) {
         if (!checked || notice.number < 0 || notice.number >= kChoices) return true;
         SelectIndexed("polling_rate_option_", notice.number);
-        Change(KeyboardSetting::kPollingRate, static_cast<uint16_t>(notice.number));
+        Change(kRate, notice.number);
     } else if (name == QLatin1String("winlockflag_option")) {
-        Change(KeyboardSetting::kWinLock, checked ? 1 : 0);
+        Change(kWinLock, checked ? 1 : 0);
     } else if (name == QLatin1String("wflag_option")) {
-        Change(KeyboardSetting::kWFlag, checked ? 1 : 0);
+        Change(kWFlag, checked ? 1 : 0);
     } else if (name == QLatin1String("6flag_option")) {
-        Change(KeyboardSetting::kKey6Flag, checked ? 1 : 0);
+        Change(kKey6, checked ? 1 : 0);
     } else {
         return false;
     }
     return true;
 }
 
-void KeyboardSettingsPanel::Change(KeyboardSetting setting, uint16_t value) {
-    KestrelKeyboardDevice* keyboard = Page().Keyboard();
-    if (keyboard == nullptr) return;
-    const bool written = keyboard->ChangeSetting(setting, value);
-    if (written && keyboard->LastSaveSucceeded()) return;
+void KeyboardSettingsPanel::Change(const char* name, int value) {
+    ISettingsPart* settings = Page().SettingsPart();
+    if (settings == nullptr) return;
+    const ChangeResult result = settings->Change(name, value);
+    if (result.Ok()) return;
+    // A value refused or not taken by the device never reached it; one the
+    // device took but the profile file did not keep is lost at the next load.
+    const bool written = result.accepted && result.written;
     if (Page().Services().message) {
         Page().Services().message(
             written ? QStringLiteral("setting_not_saved_text") : QStringLiteral("setting_not_written_text"), 1, -1);
@@ -76,26 +88,30 @@ void KeyboardSettingsPanel::Change(KeyboardSetting setting, uint16_t value) {
 }
 
 void KeyboardSettingsPanel::ShowSettings() {
-    KestrelKeyboardDevice* keyboard = Page().Keyboard();
-    if (keyboard == nullptr) return;
-    const KeyboardSystemStages stages = keyboard->SystemStages();
-    const auto showSwitch = [this](const char* name, uint16_t value) {
-        if (auto* option = Find<QAbstractButton>(QString::fromLatin1(name))) {
-            dui::PaintManager::SelectOption(option, value != 0, false);
-        }
+    ISettingsPart* settings = Page().SettingsPart();
+    if (settings == nullptr) return;
+    const auto showSwitch = [this, settings](const char* control, const char* name) {
+        const std::optional<int> value = settings->Value(name);
+        auto* option = Find<QAbstractButton>(QString::fromLatin1(control));
+        if (value && option != nullptr) dui::PaintManager::SelectOption(option, *value != 0, false);
     };
-    showSwitch("winlockflag_option", stages.winFlag);
-    showSwitch("wflag_option", stages.wFlag);
-    showSwitch("6flag_option", stages.key6Flag);
-    if (auto* slider = Find<QSlider>(QStringLiteral("repeat_rate_slider"))) {
+    showSwitch("winlockflag_option", kWinLock);
+    showSwitch("wflag_option", kWFlag);
+    showSwitch("6flag_option", kKey6);
+    auto* slider = Find<QSlider>(QStringLiteral("repeat_rate_slider"));
+    if (const std::optional<int> repeat = settings->Value(kRepeat); repeat && slider != nullptr) {
         const QSignalBlocker quiet(slider);
-        slider->setValue(stages.repeat);
+        slider->setValue(*repeat);
     }
-    const int delay = OptionIndexFor(stages.repeatDelay);
-    SelectIndexed("repeat_delay_check_", delay);
-    ShowDelayLabel(delay);
+    if (const std::optional<int> stored = settings->Value(kDelay)) {
+        const int delay = OptionIndexFor(static_cast<uint16_t>(*stored));
+        SelectIndexed("repeat_delay_check_", delay);
+        ShowDelayLabel(delay);
+    }
     ClearTryField();
-    SelectIndexed("polling_rate_option_", OptionIndexFor(stages.pollingRate));
+    if (const std::optional<int> rate = settings->Value(kRate)) {
+        SelectIndexed("polling_rate_option_", OptionIndexFor(static_cast<uint16_t>(*rate)));
+    }
 }
 
 void KeyboardSettingsPanel::SelectIndexed(const char* prefix, int selected) {
