@@ -125,15 +125,15 @@ TEST(DeviceIcons, NamesParseToTheDeviceDrawn) {
         bool synchro;
     };
     const Case cases[] = {
-        {"common/device_ico/kb_device_synchro2_normal.png", DeviceGlyph::Keyboard, false, false},
-        {"common/device_ico/kb_device_synchro2_down.png", DeviceGlyph::Keyboard, true, false},
-        {"common/device_ico/ms_device_synchro_selected.png", DeviceGlyph::Mouse, true, true},
-        {"hard_mp_device_normal.png", DeviceGlyph::HardMousePad, false, false},
-        {"soft_mp_device_synchro_normal.png", DeviceGlyph::SoftMousePad, false, true},
-        {"hd_device_selected.png", DeviceGlyph::Headset, true, false},
-        {"hub_device_normal.png", DeviceGlyph::Hub, false, false},
-        {"unknow_device_normal.png", DeviceGlyph::Unknown, false, false},
-        {"something_else.png", DeviceGlyph::Unknown, false, false},
+        {"common/device_ico/kb_device_synchro2_normal.png", DeviceGlyph::kKeyboard, false, false},
+        {"common/device_ico/kb_device_synchro2_down.png", DeviceGlyph::kKeyboard, true, false},
+        {"common/device_ico/ms_device_synchro_selected.png", DeviceGlyph::kMouse, true, true},
+        {"hard_mp_device_normal.png", DeviceGlyph::kHardMousePad, false, false},
+        {"soft_mp_device_synchro_normal.png", DeviceGlyph::kSoftMousePad, false, true},
+        {"hd_device_selected.png", DeviceGlyph::kHeadset, true, false},
+        {"hub_device_normal.png", DeviceGlyph::kHub, false, false},
+        {"unknow_device_normal.png", DeviceGlyph::kUnknown, false, false},
+        {"something_else.png", DeviceGlyph::kUnknown, false, false},
     };
     for (const Case& c : cases) {
         const controls::DeviceIconImage image = controls::ParseDeviceIconName(c.name);
@@ -142,9 +142,9 @@ TEST(DeviceIcons, NamesParseToTheDeviceDrawn) {
 }
 
 TEST(DeviceIcons, EveryDeviceAndStateLooksDifferent) {
-    const DeviceGlyph glyphs[] = {DeviceGlyph::Keyboard,     DeviceGlyph::Mouse,   DeviceGlyph::HardMousePad,
-                                  DeviceGlyph::SoftMousePad, DeviceGlyph::Headset, DeviceGlyph::Hub,
-                                  DeviceGlyph::Unknown};
+    const DeviceGlyph glyphs[] = {DeviceGlyph::kKeyboard,     DeviceGlyph::kMouse,   DeviceGlyph::kHardMousePad,
+                                  DeviceGlyph::kSoftMousePad, DeviceGlyph::kHeadset, DeviceGlyph::kHub,
+                                  DeviceGlyph::kUnknown};
     std::vector<QImage> drawn;
     for (DeviceGlyph glyph : glyphs) {
         for (bool selected : {false, true}) {
@@ -157,7 +157,7 @@ TEST(DeviceIcons, EveryDeviceAndStateLooksDifferent) {
         }
     }
     // A selected icon is drawn in the accent colour.
-    const QImage selected = controls::DrawDeviceIcon({DeviceGlyph::Mouse, true, false}, 40).toImage();
+    const QImage selected = controls::DrawDeviceIcon({DeviceGlyph::kMouse, true, false}, 40).toImage();
     bool accent = false;
     for (int y = 0; y < 40 && !accent; ++y) {
         for (int x = 0; x < 40 && !accent; ++x)

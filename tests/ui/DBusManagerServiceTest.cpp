@@ -372,11 +372,11 @@ TEST(DeviceListAnswer, TakesTheFirstFiveOptionRowsAndZeroFillsTheRest) {
 
 TEST(SuspendPolicy, OnlyHookAndGameMessagesWaitForResume) {
     const std::pair<ManagerInput, bool> table[] = {
-        {ManagerInput::InputHook, false},    {ManagerInput::GameEvent, false},
-        {ManagerInput::DeviceArrival, true}, {ManagerInput::DeviceRemoval, true},
-        {ManagerInput::LinkState, true},     {ManagerInput::LightControl, true},
-        {ManagerInput::CompanionData, true}, {ManagerInput::ProgressIndicator, true},
-        {ManagerInput::OpenSettings, true},  {ManagerInput::Raise, true},
+        {ManagerInput::kInputHook, false},    {ManagerInput::kGameEvent, false},
+        {ManagerInput::kDeviceArrival, true}, {ManagerInput::kDeviceRemoval, true},
+        {ManagerInput::kLinkState, true},     {ManagerInput::kLightControl, true},
+        {ManagerInput::kCompanionData, true}, {ManagerInput::kProgressIndicator, true},
+        {ManagerInput::kOpenSettings, true},  {ManagerInput::kRaise, true},
     };
     for (const auto& [input, handled] : table) {
         EXPECT_EQ(HandledWhileSuspended(input), handled) << static_cast<int>(input);

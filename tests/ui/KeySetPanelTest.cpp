@@ -408,7 +408,7 @@ TEST_F(KeySetPanelTest, AFailedSaveToTheDeviceIsShownAndNotTakenForDone) {
     const Case cases[] = {
         {"the keyboard refuses the key table",
          [&] {
-             harness_.Keyboard().Faults().Add({kKeyTableWriteCommand, 0, sim::SimFaultKind::Status, 0xFF});
+             harness_.Keyboard().Faults().Add({kKeyTableWriteCommand, 0, sim::SimFaultKind::kStatus, 0xFF});
          },
          [&] { harness_.Keyboard().Faults().Clear(); },
          {"keyset_keys_not_written_text"}},

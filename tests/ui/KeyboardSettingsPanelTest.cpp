@@ -101,7 +101,7 @@ TEST(KeyboardSettingsPanelTest, ASwitchTheKeyboardRefusesIsTold) {
     ASSERT_TRUE(harness.Start());
     sim::SimFault refuse;
     refuse.command = 0x06;  // the settings write
-    refuse.kind = sim::SimFaultKind::Status;
+    refuse.kind = sim::SimFaultKind::kStatus;
     harness.Keyboard().Faults().Add(refuse);
     harness.OpenTab("system_Op_tab");
     harness.Click("6flag_option");

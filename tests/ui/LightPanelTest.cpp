@@ -480,7 +480,7 @@ TEST_F(LightPanelTest, APaintChangesOnlyThePaintedKey) {
 // A paint the keyboard does not take is said to the user, not swallowed.
 TEST_F(LightPanelTest, APaintThatIsNotWrittenIsSaid) {
     PickEffectByKeys(light::kCustomEffect);
-    harness.Keyboard().Faults().Add({command::kWriteLightBlock, 0, sim::SimFaultKind::NoAnswer});
+    harness.Keyboard().Faults().Add({command::kWriteLightBlock, 0, sim::SimFaultKind::kNoAnswer});
     harness.Click("key_5");
     harness.Keyboard().Faults().Clear();
     EXPECT_EQ(messages, QStringList{"light_paint_not_sent_text"});

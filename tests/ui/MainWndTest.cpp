@@ -29,21 +29,21 @@ TEST(NotificationRoutesTest, ExactNamesWinOverPrefixesAndCaseIsIgnored) {
         int number;
     };
     const Case clicks[] = {
-        {"closebtn", Route::CloseMainWindow, 0},
-        {"NoDevice_OK_Btn", Route::CloseMainWindow, 0},
-        {"key_12", Route::KeyButton, 12},
-        {"Key_0", Route::KeyButton, 0},
-        {"key_butt_prosave", Route::KeySetPanel, 0},  // not key number 0
-        {"KEY_BUTT_KEYSAVE", Route::KeySetPanel, 0},
-        {"color_option_3", Route::LightColourOption, 3},
-        {"audiocolor_option_7", Route::AudioColourOption, 7},
-        {"windowdeviceset_2", Route::WindowsDeviceSettings, 2},
-        {"device_add_btn", Route::ProfilePanel, 0},
-        {"macro_btn_deleteall", Route::MacroPanel, 0},
-        {"Close_bkColor_btn", Route::LightPanel, 0},
-        {"device_select_next", Route::SelectNextEntry, 0},
-        {"keyboard", Route::None, 0},
-        {"", Route::None, 0},
+        {"closebtn", Route::kCloseMainWindow, 0},
+        {"NoDevice_OK_Btn", Route::kCloseMainWindow, 0},
+        {"key_12", Route::kKeyButton, 12},
+        {"Key_0", Route::kKeyButton, 0},
+        {"key_butt_prosave", Route::kKeySetPanel, 0},  // not key number 0
+        {"KEY_BUTT_KEYSAVE", Route::kKeySetPanel, 0},
+        {"color_option_3", Route::kLightColourOption, 3},
+        {"audiocolor_option_7", Route::kAudioColourOption, 7},
+        {"windowdeviceset_2", Route::kWindowsDeviceSettings, 2},
+        {"device_add_btn", Route::kProfilePanel, 0},
+        {"macro_btn_deleteall", Route::kMacroPanel, 0},
+        {"Close_bkColor_btn", Route::kLightPanel, 0},
+        {"device_select_next", Route::kSelectNextEntry, 0},
+        {"keyboard", Route::kNone, 0},
+        {"", Route::kNone, 0},
     };
     for (const Case& c : clicks) {
         const RouteTarget target = RouteClick(c.name);
@@ -51,13 +51,13 @@ TEST(NotificationRoutesTest, ExactNamesWinOverPrefixesAndCaseIsIgnored) {
         EXPECT_EQ(target.number, c.number) << c.name;
     }
     const Case selects[] = {
-        {"device_select", Route::DeviceSelect, 0},
-        {"deng_Op_tab", Route::FunctionTab, 1},
-        {"Virtual7.1_Op_tab", Route::FunctionTab, 8},
-        {"DPI_enable_check_3", Route::MouseSettings, 3},
-        {"polling_rate_option_1", Route::MouseSettings, 1},
-        {"key_ComBox_check_4", Route::KeySetPanel, 4},
-        {"closebtn", Route::None, 0},
+        {"device_select", Route::kDeviceSelect, 0},
+        {"deng_Op_tab", Route::kFunctionTab, 1},
+        {"Virtual7.1_Op_tab", Route::kFunctionTab, 8},
+        {"DPI_enable_check_3", Route::kMouseSettings, 3},
+        {"polling_rate_option_1", Route::kMouseSettings, 1},
+        {"key_ComBox_check_4", Route::kKeySetPanel, 4},
+        {"closebtn", Route::kNone, 0},
     };
     for (const Case& c : selects) {
         const RouteTarget target = RouteSelectChanged(c.name);
@@ -153,11 +153,11 @@ TEST(SingleInstanceTest, ASecondStartRaisesTheFirst) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     SingleInstance first(QStringLiteral("test-instance"), folder.path());
-    ASSERT_EQ(first.Acquire(), SingleInstance::Role::Primary);
+    ASSERT_EQ(first.Acquire(), SingleInstance::Role::kPrimary);
     QSignalSpy raised(&first, &SingleInstance::RaiseRequested);
     {
         SingleInstance second(QStringLiteral("test-instance"), folder.path());
-        EXPECT_EQ(second.Acquire(), SingleInstance::Role::Secondary);
+        EXPECT_EQ(second.Acquire(), SingleInstance::Role::kSecondary);
     }
     EXPECT_TRUE(raised.wait(5000));
 
@@ -166,7 +166,7 @@ TEST(SingleInstanceTest, ASecondStartRaisesTheFirst) {
     QFile stale(other.SocketPath());
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     stale.close();
-    EXPECT_EQ(other.Acquire(), SingleInstance::Role::Primary);
+    EXPECT_EQ(other.Acquire(), SingleInstance::Role::kPrimary);
 }
 
 TEST(SingleInstanceTest, TheLockLivesOnlyInAFolderNoOtherUserMayUse) {
@@ -204,7 +204,7 @@ TEST(SingleInstanceTest, TheLockLivesOnlyInAFolderNoOtherUserMayUse) {
     }
 
     SingleInstance refused(QStringLiteral("test-instance"), open);
-    EXPECT_EQ(refused.Acquire(), SingleInstance::Role::Failed);
+    EXPECT_EQ(refused.Acquire(), SingleInstance::Role::kFailed);
     EXPECT_TRUE(refused.ErrorString().contains("others may use")) << refused.ErrorString().toStdString();
     EXPECT_FALSE(QFile::exists(QDir(open).filePath("test-instance.lock")));
 }

@@ -130,7 +130,7 @@ TEST(PanelRoutingTest, EveryKeyboardPageControlReachesItsPanel) {
         EXPECT_TRUE(panel->Handle(notice)) << c.type << " " << c.name << " is not handled by its panel";
     }
     // A control a panel has nothing for is not taken as handled.
-    panels::PagePanel* light = PanelForRoute(page, Route::LightPanel);
+    panels::PagePanel* light = PanelForRoute(page, Route::kLightPanel);
     ASSERT_NE(light, nullptr);
     EXPECT_FALSE(light->Handle({QStringLiteral("click"), QStringLiteral("no_such_control"), nullptr, 0, 0}));
     EXPECT_FALSE(page.KeySet()->Handle({QStringLiteral("click"), QStringLiteral("no_such_control"), nullptr, 0, 0}));

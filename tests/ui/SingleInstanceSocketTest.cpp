@@ -33,7 +33,7 @@ TEST(SingleInstanceSocketTest, OnlyTheUserReachesItAndOnlyARaiseRequestRaises) {
     ASSERT_TRUE(folder.isValid());
     {
         SingleInstance first(QStringLiteral("socket-test"), folder.path());
-        ASSERT_EQ(first.Acquire(), SingleInstance::Role::Primary);
+        ASSERT_EQ(first.Acquire(), SingleInstance::Role::kPrimary);
         struct stat info {};
         ASSERT_EQ(::stat(QFile::encodeName(first.SocketPath()).constData(), &info), 0);
         EXPECT_TRUE(S_ISSOCK(info.st_mode));

@@ -18,10 +18,10 @@ struct GlyphPrefix {
 
 // Longest prefixes first: "hard_mp_device" before anything shorter.
 constexpr GlyphPrefix kPrefixes[] = {
-    {"hard_mp_device", DeviceGlyph::HardMousePad}, {"soft_mp_device", DeviceGlyph::SoftMousePad},
-    {"unknow_device", DeviceGlyph::Unknown},       {"hub_device", DeviceGlyph::Hub},
-    {"kb_device", DeviceGlyph::Keyboard},          {"ms_device", DeviceGlyph::Mouse},
-    {"hd_device", DeviceGlyph::Headset},
+    {"hard_mp_device", DeviceGlyph::kHardMousePad}, {"soft_mp_device", DeviceGlyph::kSoftMousePad},
+    {"unknow_device", DeviceGlyph::kUnknown},       {"hub_device", DeviceGlyph::kHub},
+    {"kb_device", DeviceGlyph::kKeyboard},          {"ms_device", DeviceGlyph::kMouse},
+    {"hd_device", DeviceGlyph::kHeadset},
 };
 
 void DrawKeyboard(QPainter& p, const QRectF& box, const QColor& ink) {
@@ -174,13 +174,13 @@ QPixmap DrawDeviceIcon(const DeviceIconImage& image, int size, qreal devicePixel
     const QColor ink = image.selected ? kAccent : kIdle;
     const QRectF box = full.adjusted(size * 0.18, size * 0.18, -size * 0.18, -size * 0.18);
     switch (image.glyph) {
-        case DeviceGlyph::Keyboard: DrawKeyboard(p, box, ink); break;
-        case DeviceGlyph::Mouse: DrawMouse(p, box, ink); break;
-        case DeviceGlyph::HardMousePad: DrawMousePad(p, box, ink, false); break;
-        case DeviceGlyph::SoftMousePad: DrawMousePad(p, box, ink, true); break;
-        case DeviceGlyph::Headset: DrawHeadset(p, box, ink); break;
-        case DeviceGlyph::Hub: DrawHub(p, box, ink); break;
-        case DeviceGlyph::Unknown: DrawUnknown(p, box, ink); break;
+        case DeviceGlyph::kKeyboard: DrawKeyboard(p, box, ink); break;
+        case DeviceGlyph::kMouse: DrawMouse(p, box, ink); break;
+        case DeviceGlyph::kHardMousePad: DrawMousePad(p, box, ink, false); break;
+        case DeviceGlyph::kSoftMousePad: DrawMousePad(p, box, ink, true); break;
+        case DeviceGlyph::kHeadset: DrawHeadset(p, box, ink); break;
+        case DeviceGlyph::kHub: DrawHub(p, box, ink); break;
+        case DeviceGlyph::kUnknown: DrawUnknown(p, box, ink); break;
     }
     if (image.synchro) {
         // Synchronised lighting: a green dot in the corner.

@@ -11,10 +11,10 @@
 
 namespace ivra::controls {
 
-enum class DeviceGlyph { Keyboard, Mouse, HardMousePad, SoftMousePad, Headset, Hub, Unknown };
+enum class DeviceGlyph { kKeyboard, kMouse, kHardMousePad, kSoftMousePad, kHeadset, kHub, kUnknown };
 
 struct DeviceIconImage {
-    DeviceGlyph glyph = DeviceGlyph::Unknown;
+    DeviceGlyph glyph = DeviceGlyph::kUnknown;
     bool selected = false;  // "_selected" / "_down"
     bool synchro = false;   // a synchronised device ("_synchro_")
     bool operator==(const DeviceIconImage&) const = default;

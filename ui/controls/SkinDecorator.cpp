@@ -50,10 +50,10 @@ void DecorateButton(QAbstractButton* button, const QString& skinFolder) {
 }
 
 DeviceGlyph GlyphForArt(const QString& name) {
-    if (name == QLatin1String("keyboard")) return DeviceGlyph::Keyboard;
-    if (name == QLatin1String("mouse")) return DeviceGlyph::Mouse;
-    if (name == QLatin1String("headset")) return DeviceGlyph::Headset;
-    return DeviceGlyph::Unknown;
+    if (name == QLatin1String("keyboard")) return DeviceGlyph::kKeyboard;
+    if (name == QLatin1String("mouse")) return DeviceGlyph::kMouse;
+    if (name == QLatin1String("headset")) return DeviceGlyph::kHeadset;
+    return DeviceGlyph::kUnknown;
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ bool ManagerService::GameEvent(const QString& name, int action, int effect) {
         }
         return false;
     }
-    if (!commands_.ProcessingEnabled() && !HandledWhileSuspended(ManagerInput::GameEvent)) return false;
+    if (!commands_.ProcessingEnabled() && !HandledWhileSuspended(ManagerInput::kGameEvent)) return false;
     commands_.GameLightEvent(action, effect);
     return true;
 }

@@ -9,20 +9,20 @@
 namespace ivra::dbus {
 
 enum class ManagerInput {
-    InputHook,
-    GameEvent,
-    DeviceArrival,
-    DeviceRemoval,
-    LinkState,
-    LightControl,
-    CompanionData,
-    ProgressIndicator,
-    OpenSettings,
-    Raise,
+    kInputHook,
+    kGameEvent,
+    kDeviceArrival,
+    kDeviceRemoval,
+    kLinkState,
+    kLightControl,
+    kCompanionData,
+    kProgressIndicator,
+    kOpenSettings,
+    kRaise,
 };
 
 constexpr bool HandledWhileSuspended(ManagerInput input) {
-    return input != ManagerInput::InputHook && input != ManagerInput::GameEvent;
+    return input != ManagerInput::kInputHook && input != ManagerInput::kGameEvent;
 }
 
 }  // namespace ivra::dbus

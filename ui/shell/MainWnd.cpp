@@ -212,7 +212,7 @@ void MainWnd::LockForRecording(bool recording) {
 bool MainWnd::RouteToPanel(const RouteTarget& target, const dui::TNotifyUI& msg, const QString& name) {
     panels::PageContext* page = PageHolding(msg.pSender);
     if (page == nullptr) return false;
-    if (target.route == Route::KeyButton) {
+    if (target.route == Route::kKeyButton) {
         page->OnKeyClicked(target.number);
         return true;
     }
@@ -408,7 +408,7 @@ void MainWnd::Notify(dui::TNotifyUI& msg) {
         if (profile::ui::DeviceProfileUI* panel = ProfilePanelHolding(msg.pSender)) panel->OnItemSelect();
     } else if (msg.sType != QLatin1String("windowsize")) {
         const RouteTarget target = RouteNotification(Utf8(msg.sType), Utf8(name));
-        if (target.route != Route::None && !RouteToPanel(target, msg, name))
+        if (target.route != Route::kNone && !RouteToPanel(target, msg, name))
             emit Unrouted(msg.sType, name, target.route);
     }
 }
@@ -455,15 +455,15 @@ void MainWnd::OnWindowInit() {
 void MainWnd::OnClick(const dui::TNotifyUI& msg, QWidget* sender, const QString& name) {
     const RouteTarget target = RouteClick(Utf8(name));
     switch (target.route) {
-        case Route::CloseMainWindow:
+        case Route::kCloseMainWindow:
             CloseChildWindows();
             HideToTray();
             break;
-        case Route::Minimise: showMinimized(); break;
-        case Route::Maximise: showMaximized(); break;
-        case Route::Restore: showNormal(); break;
-        case Route::LightControlToggle: SetLightControl(!lightControl_); break;
-        case Route::SkinPicker: {
+        case Route::kMinimise: showMinimized(); break;
+        case Route::kMaximise: showMaximized(); break;
+        case Route::kRestore: showNormal(); break;
+        case Route::kLightControlToggle: SetLightControl(!lightControl_); break;
+        case Route::kSkinPicker: {
             auto* picker = new SkinFrame(this, MainIniPath());
             QString error;
             if (!picker->Create(GetSkinFolder(), QStringLiteral("skin.ui"), &error)) {
@@ -479,13 +479,13 @@ void MainWnd::OnClick(const dui::TNotifyUI& msg, QWidget* sender, const QString&
             picker->activateWindow();
             break;
         }
-        case Route::SelectPreviousEntry:
+        case Route::kSelectPreviousEntry:
             if (SelectorStrip* strip = Strip()) strip->SelectPrevious();
             break;
-        case Route::SelectNextEntry:
+        case Route::kSelectNextEntry:
             if (SelectorStrip* strip = Strip()) strip->SelectNext();
             break;
-        case Route::WindowsDeviceSettings: {
+        case Route::kWindowsDeviceSettings: {
             // The desktop's own keyboard (0) or mouse (1) settings; any other
             // number opens nothing.
             if (target.number == 0 || target.number == 1) {
@@ -501,7 +501,7 @@ void MainWnd::OnClick(const dui::TNotifyUI& msg, QWidget* sender, const QString&
             }
             break;
         }
-        case Route::ProfilePanel:
+        case Route::kProfilePanel:
             if (profile::ui::DeviceProfileUI* panel = ProfilePanelHolding(sender)) {
                 panel->OnClick(name);
             } else {
@@ -517,7 +517,7 @@ void MainWnd::OnClick(const dui::TNotifyUI& msg, QWidget* sender, const QString&
 void MainWnd::OnSelectChanged(const dui::TNotifyUI& msg, QWidget* sender, const QString& name, bool selected) {
     const RouteTarget target = RouteSelectChanged(Utf8(name));
     switch (target.route) {
-        case Route::DeviceSelect: {
+        case Route::kDeviceSelect: {
             // The entry whose option was chosen becomes the strip's selection.
             SelectorStrip* strip = Strip();
             if (!selected || strip == nullptr) break;
@@ -530,7 +530,7 @@ void MainWnd::OnSelectChanged(const dui::TNotifyUI& msg, QWidget* sender, const 
             }
             break;
         }
-        case Route::FunctionTab: {
+        case Route::kFunctionTab: {
             if (!selected) break;
             profile::ui::DeviceProfileUI* panel = ProfilePanelHolding(sender);
             KestrelUSBDevice* device = panel && panel->Device() ? panel->Device() : SelectedDevice();

@@ -36,7 +36,7 @@ private:
     int dpi_ = 96;
 };
 
-enum class MessageButtons { ConfirmOnly = 0, ConfirmAndCancel = 1 };
+enum class MessageButtons { kConfirmOnly = 0, kConfirmAndCancel = 1 };
 
 // Shows a message box modally; 1 when it was closed with "confirm_btn",
 // else 0. An empty title or text keeps the skin's. With textIsResourceId

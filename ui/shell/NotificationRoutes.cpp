@@ -48,109 +48,109 @@ RouteTarget Lookup(std::string_view controlName, std::initializer_list<Exact> ex
 RouteTarget RouteClick(std::string_view controlName) {
     return Lookup(controlName,
                   {
-                      {"closebtn", Route::CloseMainWindow, 0},
-                      {"nodevice_ok_btn", Route::CloseMainWindow, 0},
-                      {"minbtn", Route::Minimise, 0},
-                      {"maxbtn", Route::Maximise, 0},
-                      {"restorebtn", Route::Restore, 0},
-                      {"skinbtn", Route::SkinPicker, 0},
-                      {"setbtn", Route::OpenSettings, 0},
-                      {"control_light_status", Route::LightControlToggle, 0},
-                      {"device_select_prev", Route::SelectPreviousEntry, 0},
-                      {"device_select_next", Route::SelectNextEntry, 0},
-                      {"default_btn", Route::ProfilePanel, 0},
-                      {"device_export_btn", Route::ProfilePanel, 0},
-                      {"device_import_btn", Route::ProfilePanel, 0},
-                      {"device_reset_btn", Route::ProfilePanel, 0},
-                      {"device_profile_edit_save_btn", Route::ProfilePanel, 0},
-                      {"profile_fun_spread_btn", Route::ProfilePanel, 0},
-                      {"device_add_btn", Route::ProfilePanel, 0},
-                      {"device_sub_btn", Route::ProfilePanel, 0},
-                      {"device_copy_btn", Route::ProfilePanel, 0},
-                      {"reset_repeat_btn", Route::KeyboardSettings, 0},
-                      {"key_butt_keysave", Route::KeySetPanel, 0},
-                      {"key_butt_keydefalut", Route::KeySetPanel, 0},
-                      {"key_butt_keycancel", Route::KeySetPanel, 0},
-                      {"key_butt_prosave", Route::KeySetPanel, 0},
-                      {"macro_btn_starredio", Route::MacroPanel, 0},
-                      {"macro_btn_stopredio", Route::MacroPanel, 0},
-                      {"macro_btn_name_add", Route::MacroPanel, 0},
-                      {"macro_btn_name_sub", Route::MacroPanel, 0},
-                      {"macro_btn_name_edit", Route::MacroPanel, 0},
-                      {"macro_btn_save", Route::MacroPanel, 0},
-                      {"macro_btn_cancel", Route::MacroPanel, 0},
-                      {"macro_btn_export", Route::MacroPanel, 0},
-                      {"macro_btn_import", Route::MacroPanel, 0},
-                      {"macro_btn_up", Route::MacroPanel, 0},
-                      {"macro_btn_down", Route::MacroPanel, 0},
-                      {"macro_btn_uptop", Route::MacroPanel, 0},
-                      {"macro_btn_downbottom", Route::MacroPanel, 0},
-                      {"macro_btn_delete", Route::MacroPanel, 0},
-                      {"macro_btn_deleteall", Route::MacroPanel, 0},
-                      {"macro_inset_moveleftkey_btn", Route::MacroPanel, 0},
-                      {"macro_inset_moverightkey_btn", Route::MacroPanel, 0},
-                      {"macro_inset_moveupkey_btn", Route::MacroPanel, 0},
-                      {"macro_inset_movedownkey_btn", Route::MacroPanel, 0},
-                      {"shootdate_save_btn", Route::RecoilPanel, 0},
-                      {"shootdate_reset_btn", Route::RecoilPanel, 0},
-                      {"shootdate_import_btn", Route::RecoilPanel, 0},
-                      {"shootdate_export_btn", Route::RecoilPanel, 0},
-                      {"bullet_selected_prev", Route::RecoilPanel, 0},
-                      {"bullet_selected_next", Route::RecoilPanel, 0},
-                      {"custom_bright_color_btn", Route::LightPanel, 0},
-                      {"custom_off_color_btn", Route::LightPanel, 0},
-                      {"deng_same_mode", Route::LightPanel, 0},
-                      {"close_bkcolor_btn", Route::LightPanel, 0},
-                      {"hs_eq_btn_save", Route::HeadsetPanel, 0},
-                      {"hs_eq_btn_delete", Route::HeadsetPanel, 0},
+                      {"closebtn", Route::kCloseMainWindow, 0},
+                      {"nodevice_ok_btn", Route::kCloseMainWindow, 0},
+                      {"minbtn", Route::kMinimise, 0},
+                      {"maxbtn", Route::kMaximise, 0},
+                      {"restorebtn", Route::kRestore, 0},
+                      {"skinbtn", Route::kSkinPicker, 0},
+                      {"setbtn", Route::kOpenSettings, 0},
+                      {"control_light_status", Route::kLightControlToggle, 0},
+                      {"device_select_prev", Route::kSelectPreviousEntry, 0},
+                      {"device_select_next", Route::kSelectNextEntry, 0},
+                      {"default_btn", Route::kProfilePanel, 0},
+                      {"device_export_btn", Route::kProfilePanel, 0},
+                      {"device_import_btn", Route::kProfilePanel, 0},
+                      {"device_reset_btn", Route::kProfilePanel, 0},
+                      {"device_profile_edit_save_btn", Route::kProfilePanel, 0},
+                      {"profile_fun_spread_btn", Route::kProfilePanel, 0},
+                      {"device_add_btn", Route::kProfilePanel, 0},
+                      {"device_sub_btn", Route::kProfilePanel, 0},
+                      {"device_copy_btn", Route::kProfilePanel, 0},
+                      {"reset_repeat_btn", Route::kKeyboardSettings, 0},
+                      {"key_butt_keysave", Route::kKeySetPanel, 0},
+                      {"key_butt_keydefalut", Route::kKeySetPanel, 0},
+                      {"key_butt_keycancel", Route::kKeySetPanel, 0},
+                      {"key_butt_prosave", Route::kKeySetPanel, 0},
+                      {"macro_btn_starredio", Route::kMacroPanel, 0},
+                      {"macro_btn_stopredio", Route::kMacroPanel, 0},
+                      {"macro_btn_name_add", Route::kMacroPanel, 0},
+                      {"macro_btn_name_sub", Route::kMacroPanel, 0},
+                      {"macro_btn_name_edit", Route::kMacroPanel, 0},
+                      {"macro_btn_save", Route::kMacroPanel, 0},
+                      {"macro_btn_cancel", Route::kMacroPanel, 0},
+                      {"macro_btn_export", Route::kMacroPanel, 0},
+                      {"macro_btn_import", Route::kMacroPanel, 0},
+                      {"macro_btn_up", Route::kMacroPanel, 0},
+                      {"macro_btn_down", Route::kMacroPanel, 0},
+                      {"macro_btn_uptop", Route::kMacroPanel, 0},
+                      {"macro_btn_downbottom", Route::kMacroPanel, 0},
+                      {"macro_btn_delete", Route::kMacroPanel, 0},
+                      {"macro_btn_deleteall", Route::kMacroPanel, 0},
+                      {"macro_inset_moveleftkey_btn", Route::kMacroPanel, 0},
+                      {"macro_inset_moverightkey_btn", Route::kMacroPanel, 0},
+                      {"macro_inset_moveupkey_btn", Route::kMacroPanel, 0},
+                      {"macro_inset_movedownkey_btn", Route::kMacroPanel, 0},
+                      {"shootdate_save_btn", Route::kRecoilPanel, 0},
+                      {"shootdate_reset_btn", Route::kRecoilPanel, 0},
+                      {"shootdate_import_btn", Route::kRecoilPanel, 0},
+                      {"shootdate_export_btn", Route::kRecoilPanel, 0},
+                      {"bullet_selected_prev", Route::kRecoilPanel, 0},
+                      {"bullet_selected_next", Route::kRecoilPanel, 0},
+                      {"custom_bright_color_btn", Route::kLightPanel, 0},
+                      {"custom_off_color_btn", Route::kLightPanel, 0},
+                      {"deng_same_mode", Route::kLightPanel, 0},
+                      {"close_bkcolor_btn", Route::kLightPanel, 0},
+                      {"hs_eq_btn_save", Route::kHeadsetPanel, 0},
+                      {"hs_eq_btn_delete", Route::kHeadsetPanel, 0},
                   },
                   {
-                      {"key_", Route::KeyButton},
-                      {"color_option_", Route::LightColourOption},
-                      {"audiocolor_option_", Route::AudioColourOption},
-                      {"windowdeviceset_", Route::WindowsDeviceSettings},
+                      {"key_", Route::kKeyButton},
+                      {"color_option_", Route::kLightColourOption},
+                      {"audiocolor_option_", Route::kAudioColourOption},
+                      {"windowdeviceset_", Route::kWindowsDeviceSettings},
                   });
 }
 
 RouteTarget RouteSelectChanged(std::string_view controlName) {
     return Lookup(controlName,
                   {
-                      {"device_select", Route::DeviceSelect, 0},
-                      {"deng_op_tab", Route::FunctionTab, 1},
-                      {"key_op_tab", Route::FunctionTab, 2},
-                      {"macro_op_tab", Route::FunctionTab, 3},
-                      {"system_op_tab", Route::FunctionTab, 4},
-                      {"cursor_op_tab", Route::FunctionTab, 5},
-                      {"6533_voice_op_tab", Route::FunctionTab, 6},
-                      {"magic_op_tab", Route::FunctionTab, 7},
-                      {"virtual7.1_op_tab", Route::FunctionTab, 8},
-                      {"pointer_precision_check", Route::MouseSettings, 0},
-                      {"scrolls_page_check", Route::MouseSettings, 0},
-                      {"winlockflag_option", Route::KeyboardSettings, 0},
-                      {"wflag_option", Route::KeyboardSettings, 0},
-                      {"6flag_option", Route::KeyboardSettings, 0},
-                      {"bullet_x_check", Route::RecoilPanel, 0},
-                      {"bullet_y_check", Route::RecoilPanel, 0},
-                      {"magic_enable_option", Route::HeadsetPanel, 0},
-                      {"6533_micin_option", Route::HeadsetPanel, 0},
-                      {"6533_micmoniter_option", Route::HeadsetPanel, 0},
-                      {"deng_fxl_check", Route::LightPanel, 0},
-                      {"deng_fxr_check", Route::LightPanel, 0},
-                      {"deng_7color_check", Route::LightPanel, 0},
-                      {"deng_7audiocolor_check", Route::AudioLightPanel, 0},
-                      {"audio_bkcolor_check", Route::AudioLightPanel, 0},
-                      {"audio_fgcolor_check", Route::AudioLightPanel, 0},
+                      {"device_select", Route::kDeviceSelect, 0},
+                      {"deng_op_tab", Route::kFunctionTab, 1},
+                      {"key_op_tab", Route::kFunctionTab, 2},
+                      {"macro_op_tab", Route::kFunctionTab, 3},
+                      {"system_op_tab", Route::kFunctionTab, 4},
+                      {"cursor_op_tab", Route::kFunctionTab, 5},
+                      {"6533_voice_op_tab", Route::kFunctionTab, 6},
+                      {"magic_op_tab", Route::kFunctionTab, 7},
+                      {"virtual7.1_op_tab", Route::kFunctionTab, 8},
+                      {"pointer_precision_check", Route::kMouseSettings, 0},
+                      {"scrolls_page_check", Route::kMouseSettings, 0},
+                      {"winlockflag_option", Route::kKeyboardSettings, 0},
+                      {"wflag_option", Route::kKeyboardSettings, 0},
+                      {"6flag_option", Route::kKeyboardSettings, 0},
+                      {"bullet_x_check", Route::kRecoilPanel, 0},
+                      {"bullet_y_check", Route::kRecoilPanel, 0},
+                      {"magic_enable_option", Route::kHeadsetPanel, 0},
+                      {"6533_micin_option", Route::kHeadsetPanel, 0},
+                      {"6533_micmoniter_option", Route::kHeadsetPanel, 0},
+                      {"deng_fxl_check", Route::kLightPanel, 0},
+                      {"deng_fxr_check", Route::kLightPanel, 0},
+                      {"deng_7color_check", Route::kLightPanel, 0},
+                      {"deng_7audiocolor_check", Route::kAudioLightPanel, 0},
+                      {"audio_bkcolor_check", Route::kAudioLightPanel, 0},
+                      {"audio_fgcolor_check", Route::kAudioLightPanel, 0},
                   },
                   {
-                      {"dpi_enable_check_", Route::MouseSettings},
-                      {"polling_rate_option_", Route::MouseSettings},
-                      {"mouse_device_seting_option_", Route::MouseSettings},
-                      {"repeat_delay_check_", Route::KeyboardSettings},
-                      {"shoot_gun_op_", Route::RecoilPanel},
-                      {"bullet_op_", Route::RecoilPanel},
-                      {"magic_option_", Route::HeadsetPanel},
-                      {"6533_eq_option_", Route::HeadsetPanel},
-                      {"key_combox_check_", Route::KeySetPanel},
+                      {"dpi_enable_check_", Route::kMouseSettings},
+                      {"polling_rate_option_", Route::kMouseSettings},
+                      {"mouse_device_seting_option_", Route::kMouseSettings},
+                      {"repeat_delay_check_", Route::kKeyboardSettings},
+                      {"shoot_gun_op_", Route::kRecoilPanel},
+                      {"bullet_op_", Route::kRecoilPanel},
+                      {"magic_option_", Route::kHeadsetPanel},
+                      {"6533_eq_option_", Route::kHeadsetPanel},
+                      {"key_combox_check_", Route::kKeySetPanel},
                   });
 }
 
@@ -159,24 +159,24 @@ namespace {
 RouteTarget RouteItemSelect(std::string_view controlName) {
     return Lookup(controlName,
                   {
-                      {"device_profile_combo", Route::ProfilePanel, 0},
-                      {"light_combo_modeselect", Route::LightPanel, 0},
-                      {"light_combo_custommodeselect", Route::LightPanel, 0},
-                      {"light_combo_zzccmodeselect", Route::LightPanel, 0},
-                      {"light_combo_audiomodeselect", Route::AudioLightPanel, 0},
-                      {"custom_eq_name_combo", Route::HeadsetPanel, 0},
-                      {"macro_name_list", Route::MacroPanel, 0},
-                      {"keyset_function_combo", Route::KeySetPanel, 0},
-                      {"keyset_macro_over_combo", Route::KeySetPanel, 0},
-                      {"keyset_mousekey_combo", Route::KeySetPanel, 0},
-                      {"keyset_mouseswing_combo", Route::KeySetPanel, 0},
-                      {"keyset_mousewheel_combo", Route::KeySetPanel, 0},
-                      {"keyset_mousedpi_combo", Route::KeySetPanel, 0},
-                      {"keyset_media_combo", Route::KeySetPanel, 0},
-                      {"keyset_system_combo", Route::KeySetPanel, 0},
-                      {"keyset_macro_combo", Route::KeySetPanel, 0},
-                      {"keyset_gunkey_combo", Route::KeySetPanel, 0},
-                      {"keyset_combokey_combo", Route::KeySetPanel, 0},
+                      {"device_profile_combo", Route::kProfilePanel, 0},
+                      {"light_combo_modeselect", Route::kLightPanel, 0},
+                      {"light_combo_custommodeselect", Route::kLightPanel, 0},
+                      {"light_combo_zzccmodeselect", Route::kLightPanel, 0},
+                      {"light_combo_audiomodeselect", Route::kAudioLightPanel, 0},
+                      {"custom_eq_name_combo", Route::kHeadsetPanel, 0},
+                      {"macro_name_list", Route::kMacroPanel, 0},
+                      {"keyset_function_combo", Route::kKeySetPanel, 0},
+                      {"keyset_macro_over_combo", Route::kKeySetPanel, 0},
+                      {"keyset_mousekey_combo", Route::kKeySetPanel, 0},
+                      {"keyset_mouseswing_combo", Route::kKeySetPanel, 0},
+                      {"keyset_mousewheel_combo", Route::kKeySetPanel, 0},
+                      {"keyset_mousedpi_combo", Route::kKeySetPanel, 0},
+                      {"keyset_media_combo", Route::kKeySetPanel, 0},
+                      {"keyset_system_combo", Route::kKeySetPanel, 0},
+                      {"keyset_macro_combo", Route::kKeySetPanel, 0},
+                      {"keyset_gunkey_combo", Route::kKeySetPanel, 0},
+                      {"keyset_combokey_combo", Route::kKeySetPanel, 0},
                   },
                   {});
 }
@@ -184,56 +184,56 @@ RouteTarget RouteItemSelect(std::string_view controlName) {
 RouteTarget RouteValueChanged(std::string_view controlName) {
     return Lookup(controlName,
                   {
-                      {"pointer_speed_slider", Route::MouseSettings, 0},
-                      {"scroll_speed_slider", Route::MouseSettings, 0},
-                      {"double_click_slider", Route::MouseSettings, 0},
-                      {"repeat_rate_slider", Route::KeyboardSettings, 0},
-                      {"deng_light_slider", Route::LightPanel, 0},
-                      {"deng_speed_slider", Route::LightPanel, 0},
-                      {"6533_micin_slider", Route::HeadsetPanel, 0},
-                      {"6533_micmoniter_slider", Route::HeadsetPanel, 0},
+                      {"pointer_speed_slider", Route::kMouseSettings, 0},
+                      {"scroll_speed_slider", Route::kMouseSettings, 0},
+                      {"double_click_slider", Route::kMouseSettings, 0},
+                      {"repeat_rate_slider", Route::kKeyboardSettings, 0},
+                      {"deng_light_slider", Route::kLightPanel, 0},
+                      {"deng_speed_slider", Route::kLightPanel, 0},
+                      {"6533_micin_slider", Route::kHeadsetPanel, 0},
+                      {"6533_micmoniter_slider", Route::kHeadsetPanel, 0},
                   },
                   {
-                      {"dpi_slider_", Route::MouseSettings},
-                      {"6533_eq_hz_slider_", Route::HeadsetPanel},
+                      {"dpi_slider_", Route::kMouseSettings},
+                      {"6533_eq_hz_slider_", Route::kHeadsetPanel},
                   });
 }
 
 RouteTarget RouteMoveValueChanged(std::string_view controlName) {
     return Lookup(controlName, {},
                   {
-                      {"norvo_dpi_slider_", Route::MouseSettings},
-                      {"dpi_slider_", Route::MouseSettings},
+                      {"norvo_dpi_slider_", Route::kMouseSettings},
+                      {"dpi_slider_", Route::kMouseSettings},
                   });
 }
 
 RouteTarget RouteKillFocus(std::string_view controlName) {
     return Lookup(controlName,
                   {
-                      {"deng_edit_r", Route::LightPanel, 0},
-                      {"deng_edit_g", Route::LightPanel, 0},
-                      {"deng_edit_b", Route::LightPanel, 0},
-                      {"deng_audioedit_r", Route::AudioLightPanel, 0},
-                      {"deng_audioedit_g", Route::AudioLightPanel, 0},
-                      {"deng_audioedit_b", Route::AudioLightPanel, 0},
-                      {"bullet_x_eidt", Route::RecoilPanel, 0},
-                      {"bullet_y_eidt", Route::RecoilPanel, 0},
-                      {"bullet_delay_eidt", Route::RecoilPanel, 0},
-                      {"macro_delay", Route::MacroPanel, 0},
-                      {"keyset_keyboard_text_edit", Route::KeySetPanel, 0},
-                      {"keyset_mouseswing_num_edit", Route::KeySetPanel, 0},
-                      {"keyset_mouseswing_delay_edit", Route::KeySetPanel, 0},
-                      {"keyset_mouseswing_speed_edit", Route::KeySetPanel, 0},
-                      {"keyset_mousewheel_num_edit", Route::KeySetPanel, 0},
-                      {"keyset_mousewheel_delay_edit", Route::KeySetPanel, 0},
-                      {"keyset_mousewheel_speed_edit", Route::KeySetPanel, 0},
-                      {"keyset_mousefire_interval_edit", Route::KeySetPanel, 0},
-                      {"keyset_mousefire_num_edit", Route::KeySetPanel, 0},
-                      {"keyset_macro_cycle_edit", Route::KeySetPanel, 0},
+                      {"deng_edit_r", Route::kLightPanel, 0},
+                      {"deng_edit_g", Route::kLightPanel, 0},
+                      {"deng_edit_b", Route::kLightPanel, 0},
+                      {"deng_audioedit_r", Route::kAudioLightPanel, 0},
+                      {"deng_audioedit_g", Route::kAudioLightPanel, 0},
+                      {"deng_audioedit_b", Route::kAudioLightPanel, 0},
+                      {"bullet_x_eidt", Route::kRecoilPanel, 0},
+                      {"bullet_y_eidt", Route::kRecoilPanel, 0},
+                      {"bullet_delay_eidt", Route::kRecoilPanel, 0},
+                      {"macro_delay", Route::kMacroPanel, 0},
+                      {"keyset_keyboard_text_edit", Route::kKeySetPanel, 0},
+                      {"keyset_mouseswing_num_edit", Route::kKeySetPanel, 0},
+                      {"keyset_mouseswing_delay_edit", Route::kKeySetPanel, 0},
+                      {"keyset_mouseswing_speed_edit", Route::kKeySetPanel, 0},
+                      {"keyset_mousewheel_num_edit", Route::kKeySetPanel, 0},
+                      {"keyset_mousewheel_delay_edit", Route::kKeySetPanel, 0},
+                      {"keyset_mousewheel_speed_edit", Route::kKeySetPanel, 0},
+                      {"keyset_mousefire_interval_edit", Route::kKeySetPanel, 0},
+                      {"keyset_mousefire_num_edit", Route::kKeySetPanel, 0},
+                      {"keyset_macro_cycle_edit", Route::kKeySetPanel, 0},
                   },
                   {
-                      {"norvo_dpi_edit_", Route::MouseSettings},
-                      {"dpi_edit_", Route::MouseSettings},
+                      {"norvo_dpi_edit_", Route::kMouseSettings},
+                      {"dpi_edit_", Route::kMouseSettings},
                   });
 }
 
@@ -248,51 +248,51 @@ RouteTarget RouteNotification(std::string_view type, std::string_view controlNam
     if (type == "killfocus") return RouteKillFocus(controlName);
     // Key capture runs while the key edit has the focus, and starts on Return.
     if (type == "setfocus" || type == "return") {
-        return Lookup(controlName, {{"keyset_keyboard_text_edit", Route::KeySetPanel, 0}}, {});
+        return Lookup(controlName, {{"keyset_keyboard_text_edit", Route::kKeySetPanel, 0}}, {});
     }
     if (type == "colorchanged") {
         return Lookup(
             controlName,
-            {{"deng_color_pallet", Route::LightPanel, 0}, {"deng_audiocolor_pallet", Route::AudioLightPanel, 0}}, {});
+            {{"deng_color_pallet", Route::kLightPanel, 0}, {"deng_audiocolor_pallet", Route::kAudioLightPanel, 0}}, {});
     }
     if (type == "click_select_end") {
         return Lookup(controlName,
-                      {{"device_key_light", Route::LightPanel, 0}, {"mouse_device_key_light", Route::LightPanel, 0}},
+                      {{"device_key_light", Route::kLightPanel, 0}, {"mouse_device_key_light", Route::kLightPanel, 0}},
                       {});
     }
     if (type == "itemactivate" || type == "menu") {
-        return Lookup(controlName, {{"macro_action", Route::MacroPanel, 0}}, {});
+        return Lookup(controlName, {{"macro_action", Route::kMacroPanel, 0}}, {});
     }
     return {};
 }
 
 const char* RouteName(Route route) {
     switch (route) {
-        case Route::None: return "none";
-        case Route::CloseMainWindow: return "close main window";
-        case Route::Minimise: return "minimise";
-        case Route::Maximise: return "maximise";
-        case Route::Restore: return "restore";
-        case Route::SkinPicker: return "skin picker";
-        case Route::OpenSettings: return "settings";
-        case Route::LightControlToggle: return "light control";
-        case Route::WindowsDeviceSettings: return "system device settings";
-        case Route::SelectPreviousEntry: return "previous entry";
-        case Route::SelectNextEntry: return "next entry";
-        case Route::KeyButton: return "key button";
-        case Route::LightColourOption: return "light colour option";
-        case Route::AudioColourOption: return "audio colour option";
-        case Route::ProfilePanel: return "profile panel";
-        case Route::KeyboardSettings: return "keyboard settings";
-        case Route::KeySetPanel: return "key setting panel";
-        case Route::MacroPanel: return "macro panel";
-        case Route::RecoilPanel: return "recoil panel";
-        case Route::LightPanel: return "lighting panel";
-        case Route::AudioLightPanel: return "audio lighting panel";
-        case Route::HeadsetPanel: return "headset panel";
-        case Route::MouseSettings: return "mouse settings";
-        case Route::DeviceSelect: return "device select";
-        case Route::FunctionTab: return "function tab";
+        case Route::kNone: return "none";
+        case Route::kCloseMainWindow: return "close main window";
+        case Route::kMinimise: return "minimise";
+        case Route::kMaximise: return "maximise";
+        case Route::kRestore: return "restore";
+        case Route::kSkinPicker: return "skin picker";
+        case Route::kOpenSettings: return "settings";
+        case Route::kLightControlToggle: return "light control";
+        case Route::kWindowsDeviceSettings: return "system device settings";
+        case Route::kSelectPreviousEntry: return "previous entry";
+        case Route::kSelectNextEntry: return "next entry";
+        case Route::kKeyButton: return "key button";
+        case Route::kLightColourOption: return "light colour option";
+        case Route::kAudioColourOption: return "audio colour option";
+        case Route::kProfilePanel: return "profile panel";
+        case Route::kKeyboardSettings: return "keyboard settings";
+        case Route::kKeySetPanel: return "key setting panel";
+        case Route::kMacroPanel: return "macro panel";
+        case Route::kRecoilPanel: return "recoil panel";
+        case Route::kLightPanel: return "lighting panel";
+        case Route::kAudioLightPanel: return "audio lighting panel";
+        case Route::kHeadsetPanel: return "headset panel";
+        case Route::kMouseSettings: return "mouse settings";
+        case Route::kDeviceSelect: return "device select";
+        case Route::kFunctionTab: return "function tab";
     }
     return "none";
 }

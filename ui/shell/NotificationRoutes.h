@@ -10,38 +10,38 @@
 namespace ivra::shell {
 
 enum class Route {
-    None,
+    kNone,
     // Main window.
-    CloseMainWindow,  // "closebtn", "nodevice_ok_btn"
-    Minimise,
-    Maximise,
-    Restore,
-    SkinPicker,
-    OpenSettings,
-    LightControlToggle,     // "control_light_status"
-    WindowsDeviceSettings,  // "windowdeviceset_" + n
-    SelectPreviousEntry,
-    SelectNextEntry,
+    kCloseMainWindow,  // "closebtn", "nodevice_ok_btn"
+    kMinimise,
+    kMaximise,
+    kRestore,
+    kSkinPicker,
+    kOpenSettings,
+    kLightControlToggle,     // "control_light_status"
+    kWindowsDeviceSettings,  // "windowdeviceset_" + n
+    kSelectPreviousEntry,
+    kSelectNextEntry,
     // Panels and pages.
-    KeyButton,          // "key_" + n: the key setting panel
-    LightColourOption,  // "color_option_" + n: the lighting panel
-    AudioColourOption,  // "audiocolor_option_" + n
-    ProfilePanel,
-    KeyboardSettings,
-    KeySetPanel,
-    MacroPanel,
-    RecoilPanel,
-    LightPanel,
-    AudioLightPanel,
-    HeadsetPanel,
-    MouseSettings,
+    kKeyButton,          // "key_" + n: the key setting panel
+    kLightColourOption,  // "color_option_" + n: the lighting panel
+    kAudioColourOption,  // "audiocolor_option_" + n
+    kProfilePanel,
+    kKeyboardSettings,
+    kKeySetPanel,
+    kMacroPanel,
+    kRecoilPanel,
+    kLightPanel,
+    kAudioLightPanel,
+    kHeadsetPanel,
+    kMouseSettings,
     // Select notifications.
-    DeviceSelect,  // "device_select"
-    FunctionTab,   // the number is the tab (1 to 8)
+    kDeviceSelect,  // "device_select"
+    kFunctionTab,   // the number is the tab (1 to 8)
 };
 
 struct RouteTarget {
-    Route route = Route::None;
+    Route route = Route::kNone;
     int number = 0;  // the index of an indexed name, or the function tab
 };
 
@@ -50,7 +50,7 @@ RouteTarget RouteSelectChanged(std::string_view controlName);
 // Any notification type: "click" and "selectchanged" as above, then the
 // tables of "itemselect", "valuechanged", "movevaluechanged", "killfocus",
 // "setfocus", "colorchanged", "click_select_end", "itemactivate", "menu"
-// and "return". Route::None for a type or control no table names.
+// and "return". Route::kNone for a type or control no table names.
 RouteTarget RouteNotification(std::string_view type, std::string_view controlName);
 
 const char* RouteName(Route route);

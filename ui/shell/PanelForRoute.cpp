@@ -9,14 +9,14 @@ namespace ivra::shell {
 
 panels::PagePanel* PanelForRoute(const panels::PageContext& page, Route route) {
     switch (route) {
-        case Route::LightPanel:
-        case Route::AudioLightPanel:
-        case Route::LightColourOption:
-        case Route::AudioColourOption: return page.Light();
-        case Route::KeySetPanel: return page.KeySet();
-        case Route::MacroPanel: return page.Macros();
-        case Route::KeyboardSettings:
-        case Route::MouseSettings: return page.Settings();
+        case Route::kLightPanel:
+        case Route::kAudioLightPanel:
+        case Route::kLightColourOption:
+        case Route::kAudioColourOption: return page.Light();
+        case Route::kKeySetPanel: return page.KeySet();
+        case Route::kMacroPanel: return page.Macros();
+        case Route::kKeyboardSettings:
+        case Route::kMouseSettings: return page.Settings();
         default: return nullptr;
     }
 }

@@ -115,12 +115,12 @@ bool SingleInstance::ChooseFolder() {
 }
 
 SingleInstance::Role SingleInstance::Acquire() {
-    if (!ChooseFolder()) return Role::Failed;
+    if (!ChooseFolder()) return Role::kFailed;
     const QByteArray lockPath = QFile::encodeName(LockPath());
     lockFd_ = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lockFd_ < 0) {
         error_ = QStringLiteral("cannot open %1: %2").arg(QFile::decodeName(lockPath), SystemError());
-        return Role::Failed;
+        return Role::kFailed;
     }
     if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
         const int lockError = errno;
@@ -129,14 +129,14 @@ SingleInstance::Role SingleInstance::Acquire() {
         if (lockError != EWOULDBLOCK) {
             error_ = QStringLiteral("cannot lock %1: %2")
                          .arg(QFile::decodeName(lockPath), QString::fromLocal8Bit(std::strerror(lockError)));
-            return Role::Failed;
+            return Role::kFailed;
         }
-        if (AskPrimaryToRaise()) return Role::Secondary;
+        if (AskPrimaryToRaise()) return Role::kSecondary;
         error_ = QStringLiteral("another instance holds %1 but does not answer on %2")
                      .arg(QFile::decodeName(lockPath), SocketPath());
-        return Role::Unanswered;
+        return Role::kUnanswered;
     }
-    return Listen() ? Role::Primary : Role::Failed;
+    return Listen() ? Role::kPrimary : Role::kFailed;
 }
 
 bool SingleInstance::Listen() {

@@ -18,7 +18,7 @@ namespace ivra::shell {
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    enum class Role { Primary, Secondary, Unanswered, Failed };
+    enum class Role { kPrimary, kSecondary, kUnanswered, kFailed };
 
     // `name` names the lock and the socket; `folder` defaults to
     // $XDG_RUNTIME_DIR when it is this user's private folder, else to
