@@ -28,7 +28,7 @@ class TestWindow : public WindowImplBase {
 public:
     QString GetWindowClassName() const override { return QStringLiteral("TestWindow"); }
     void InitWindow() override { ++initCount; }
-    void Notify(TNotifyUI& msg) override { seen.push_back({msg.sType, ControlName(msg.pSender), msg.wParam}); }
+    void Notify(TNotifyUI& msg) override { seen.push_back({msg.type, ControlName(msg.sender), msg.wParam}); }
     QWidget* CreateControl(const QString& className, QWidget* parent) override {
         if (className.compare(QStringLiteral("kestrelkeyboarddevice"), Qt::CaseInsensitive) == 0) {
             auto* page = new QFrame(parent);

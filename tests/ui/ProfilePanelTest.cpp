@@ -62,10 +62,10 @@ public:
     }
 
     void Notify(dui::TNotifyUI& msg) override {
-        const QString name = dui::ControlName(msg.pSender);
-        notifications.push_back(msg.sType.toStdString() + " " + name.toStdString());
-        if (msg.sType == QLatin1String("click")) panel->OnClick(name);
-        if (msg.sType == QLatin1String("itemselect") && name == QLatin1String("device_profile_combo")) {
+        const QString name = dui::ControlName(msg.sender);
+        notifications.push_back(msg.type.toStdString() + " " + name.toStdString());
+        if (msg.type == QLatin1String("click")) panel->OnClick(name);
+        if (msg.type == QLatin1String("itemselect") && name == QLatin1String("device_profile_combo")) {
             panel->OnItemSelect();
         }
     }

@@ -25,7 +25,7 @@ public:
     QWidget* CreateControl(const QString& className, QWidget* parent) override {
         return controls::CreateDevicePage(className, parent);
     }
-    void Notify(dui::TNotifyUI& msg) override { seen << msg.sType + ":" + dui::ControlName(msg.pSender); }
+    void Notify(dui::TNotifyUI& msg) override { seen << msg.type + ":" + dui::ControlName(msg.sender); }
 
     // The notifications of one type, as "type:sender".
     QStringList Seen(const QString& type) const {

@@ -10,8 +10,8 @@ class QWidget;
 namespace ivra::dui {
 
 struct TNotifyUI {
-    QString sType;  // "click", "selectchanged", "valuechanged", ...
-    QWidget* pSender = nullptr;
+    QString type;  // "click", "selectchanged", "valuechanged", ...
+    QWidget* sender = nullptr;
     quintptr wParam = 0;
     qintptr lParam = 0;
 };

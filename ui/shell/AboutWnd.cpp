@@ -45,12 +45,12 @@ void AboutWnd::SetVersionText(const QString& versionLabel) {
 }
 
 void AboutWnd::Notify(dui::TNotifyUI& msg) {
-    if (msg.sType == QLatin1String("timer")) {
-        GetPaintManager().KillTimer(msg.pSender, static_cast<int>(msg.wParam));
+    if (msg.type == QLatin1String("timer")) {
+        GetPaintManager().KillTimer(msg.sender, static_cast<int>(msg.wParam));
         return;
     }
-    if (msg.sType != QLatin1String("click")) return;
-    const QString name = dui::ControlName(msg.pSender).toLower();
+    if (msg.type != QLatin1String("click")) return;
+    const QString name = dui::ControlName(msg.sender).toLower();
     if (name == QLatin1String("closebtn")) {
         Close(0);
         return;

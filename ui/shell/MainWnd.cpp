@@ -210,7 +210,7 @@ void MainWnd::LockForRecording(bool recording) {
 }
 
 bool MainWnd::RouteToPanel(const RouteTarget& target, const dui::TNotifyUI& msg, const QString& name) {
-    panels::PageContext* page = PageHolding(msg.pSender);
+    panels::PageContext* page = PageHolding(msg.sender);
     if (page == nullptr) return false;
     if (target.route == Route::kKeyButton) {
         page->OnKeyClicked(target.number);
@@ -218,7 +218,7 @@ bool MainWnd::RouteToPanel(const RouteTarget& target, const dui::TNotifyUI& msg,
     }
     panels::PagePanel* panel = PanelForRoute(*page, target.route);
     if (panel == nullptr) return false;
-    return panel->Handle(panels::PanelNotice{msg.sType, name, msg.pSender, msg.wParam, target.number});
+    return panel->Handle(panels::PanelNotice{msg.type, name, msg.sender, msg.wParam, target.number});
 }
 
 void MainWnd::BuildProfilePanel(const DeviceOptionRow& option, QWidget* pageWidget) {
@@ -387,29 +387,29 @@ void MainWnd::OnMenuCommand(const QString& name) {
 }
 
 void MainWnd::Notify(dui::TNotifyUI& msg) {
-    const QString name = dui::ControlName(msg.pSender);
-    if (msg.sType != QLatin1String("timer")) DebugLine(Utf8(msg.sType + QLatin1Char(' ') + name));
+    const QString name = dui::ControlName(msg.sender);
+    if (msg.type != QLatin1String("timer")) DebugLine(Utf8(msg.type + QLatin1Char(' ') + name));
 
-    if (msg.sType == QLatin1String("windowinit")) {
+    if (msg.type == QLatin1String("windowinit")) {
         OnWindowInit();
-    } else if (msg.sType == QLatin1String("click")) {
-        OnClick(msg, msg.pSender, name);
-    } else if (msg.sType == QLatin1String("selectchanged")) {
-        auto* option = qobject_cast<QAbstractButton*>(msg.pSender);
-        OnSelectChanged(msg, msg.pSender, name, option == nullptr || option->isChecked());
-    } else if (msg.sType == QLatin1String("timer")) {
+    } else if (msg.type == QLatin1String("click")) {
+        OnClick(msg, msg.sender, name);
+    } else if (msg.type == QLatin1String("selectchanged")) {
+        auto* option = qobject_cast<QAbstractButton*>(msg.sender);
+        OnSelectChanged(msg, msg.sender, name, option == nullptr || option->isChecked());
+    } else if (msg.type == QLatin1String("timer")) {
         if (msg.wParam == kTimerFitToMonitor) {
             FitToMonitor();
             update();
         }
-    } else if (msg.sType == QLatin1String("itemselect") &&
+    } else if (msg.type == QLatin1String("itemselect") &&
                name.compare(QLatin1String("device_profile_combo"), Qt::CaseInsensitive) == 0) {
         // Applied to the page the choice was made on, after a pause.
-        if (profile::ui::DeviceProfileUI* panel = ProfilePanelHolding(msg.pSender)) panel->OnItemSelect();
-    } else if (msg.sType != QLatin1String("windowsize")) {
-        const RouteTarget target = RouteNotification(Utf8(msg.sType), Utf8(name));
+        if (profile::ui::DeviceProfileUI* panel = ProfilePanelHolding(msg.sender)) panel->OnItemSelect();
+    } else if (msg.type != QLatin1String("windowsize")) {
+        const RouteTarget target = RouteNotification(Utf8(msg.type), Utf8(name));
         if (target.route != Route::kNone && !RouteToPanel(target, msg, name))
-            emit Unrouted(msg.sType, name, target.route);
+            emit Unrouted(msg.type, name, target.route);
     }
 }
 

@@ -71,8 +71,8 @@ void MsgWnd::keyPressEvent(QKeyEvent* event) {
 }
 
 void MsgWnd::Notify(dui::TNotifyUI& msg) {
-    if (msg.sType != QLatin1String("click")) return;
-    const QString name = dui::ControlName(msg.pSender).toLower();
+    if (msg.type != QLatin1String("click")) return;
+    const QString name = dui::ControlName(msg.sender).toLower();
     if (name == QLatin1String("closebtn") || name == QLatin1String("cancel_btn")) {
         Close(0);
     } else if (name == QLatin1String("confirm_btn")) {

@@ -69,14 +69,14 @@ void SkinFrame::Choose(const SkinChange& change, bool recorded) {
 }
 
 void SkinFrame::Notify(dui::TNotifyUI& msg) {
-    if (msg.sType != QLatin1String("click")) return;
-    const QString name = dui::ControlName(msg.pSender).toLower();
+    if (msg.type != QLatin1String("click")) return;
+    const QString name = dui::ControlName(msg.sender).toLower();
     auto* tabs = GetPaintManager().Find<QStackedWidget>(QStringLiteral("skin_tab"));
     if (name == QLatin1String("skin_image_btn")) {
-        const QString image = msg.pSender->property("userdata").toString();
+        const QString image = msg.sender->property("userdata").toString();
         Choose({false, {}, image}, RecordImage(mainIniPath_, ImageOrigin::kListed, image));
     } else if (name == QLatin1String("skin_color_btn")) {
-        const QColor colour(msg.pSender->property("bkcolor").toString());
+        const QColor colour(msg.sender->property("bkcolor").toString());
         if (colour.isValid()) Choose({true, colour, {}}, RecordColour(mainIniPath_, colour));
     } else if (name == QLatin1String("skin_color")) {
         if (tabs) tabs->setCurrentIndex(1);
