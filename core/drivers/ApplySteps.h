@@ -5,7 +5,10 @@
 // frame a device receives must stay where it was.
 #pragma once
 
+#include <chrono>
 #include <vector>
+
+#include "models/profile/FolderLock.h"
 
 namespace ivra {
 
@@ -23,6 +26,9 @@ enum class ApplyStep {
 
 struct ApplyRequest {
     std::vector<ApplyStep> steps;
+    // How long a step waits for another program's hold of the kind folder's
+    // lock (a window keeps this short, so it never hangs on a busy folder).
+    std::chrono::milliseconds lockWait = FolderLock::kDefaultWait;
     int screenWidth = 0;  // for devices that scale to the screen; 0 when unknown
     int screenHeight = 0;
 };

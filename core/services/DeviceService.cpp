@@ -127,8 +127,11 @@ ApplyRequest DeviceService::StepsOf(ProfileApply what, ScreenSize screen) {
     return request;
 }
 
-ApplyResult DeviceService::ApplyProfile(KestrelUSBDevice& device, ProfileApply what, ScreenSize screen) {
-    return device.Apply(StepsOf(what, screen));
+ApplyResult DeviceService::ApplyProfile(KestrelUSBDevice& device, ProfileApply what, ScreenSize screen,
+                                        std::chrono::milliseconds lockWait) {
+    ApplyRequest request = StepsOf(what, screen);
+    request.lockWait = lockWait;
+    return device.Apply(request);
 }
 
 ProfileStoreSetup DeviceService::ProfileStoreSetupIn(const std::filesystem::path& dataFolder,

@@ -147,7 +147,10 @@ public:
     // ---- Applying profiles ---------------------------------------------------
     // Applies the device's selected profile as `what` says (the device's
     // binding names the profile). Every part written or not is in the result.
-    static ApplyResult ApplyProfile(KestrelUSBDevice& device, ProfileApply what, ScreenSize screen = {});
+    // `lockWait` bounds each wait for another program's hold of the kind
+    // folder (a window passes its short wait).
+    static ApplyResult ApplyProfile(KestrelUSBDevice& device, ProfileApply what, ScreenSize screen = {},
+                                    std::chrono::milliseconds lockWait = FolderLock::kDefaultWait);
     // The steps of `what`, in order.
     static ApplyRequest StepsOf(ProfileApply what, ScreenSize screen = {});
 

@@ -3,6 +3,7 @@
 // the devices that scale to the screen are applied with.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -31,5 +32,10 @@ bool PartNotWritten(const ApplyResult& result, DevicePart part);
 
 // The primary screen's size; zero without a screen.
 ScreenSize PrimaryScreenSize();
+
+// How long the window waits for another program's hold of a kind folder:
+// short, so that it never hangs on a busy folder; the operation says it
+// could not be done instead.
+constexpr std::chrono::milliseconds kWindowLockWait{100};
 
 }  // namespace ivra::profile::ui

@@ -177,9 +177,9 @@ void DeviceProfileUI::ReloadChangedFiles() {
     // Taken in and shown; nothing is written to the device.
     if (device_ != nullptr) {
         if (profileChanged_ || device_->Binding().CurrentProfileId() != before) {
-            DeviceService::ApplyProfile(*device_, ProfileApply::kReload);
+            DeviceService::ApplyProfile(*device_, ProfileApply::kReload, {}, kWindowLockWait);
         } else if (macrosChanged_) {
-            DeviceService::ApplyProfile(*device_, ProfileApply::kMacroNames);
+            DeviceService::ApplyProfile(*device_, ProfileApply::kMacroNames, {}, kWindowLockWait);
         }
     }
     listChanged_ = profileChanged_ = macrosChanged_ = false;
@@ -305,7 +305,7 @@ void DeviceProfileUI::ApplyChosenProfile() {
 void DeviceProfileUI::ApplyCurrentProfile(ProfileApply what) {
     if (device_ != nullptr) {
         device_->Binding().SetCurrentProfileId(store_.CurrentProfileId());
-        const ApplyResult result = DeviceService::ApplyProfile(*device_, what, PrimaryScreenSize());
+        const ApplyResult result = DeviceService::ApplyProfile(*device_, what, PrimaryScreenSize(), kWindowLockWait);
         if (!result.Ok()) DebugLine("profile applied: " + result.Describe());
         ReportMacros(result);
     }
@@ -417,7 +417,8 @@ void DeviceProfileUI::Reset() {
 
 void DeviceProfileUI::RestoreDefaults() {
     if (Ask("message_text_22") != 1 || device_ == nullptr) return;
-    const ApplyResult result = DeviceService::ApplyProfile(*device_, ProfileApply::kDefaults, PrimaryScreenSize());
+    const ApplyResult result =
+        DeviceService::ApplyProfile(*device_, ProfileApply::kDefaults, PrimaryScreenSize(), kWindowLockWait);
     if (!result.Ok()) DebugLine("defaults applied: " + result.Describe());
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/FolderWatch.h"
+#include "profile/ApplyNotices.h"
 #include "models/profile/ProfileStore.h"
 #include "services/DeviceService.h"
 
@@ -39,7 +40,7 @@ public:
     static constexpr int kApplyDelayMs = 400;
     // The longest the panel waits for another process's hold of the data
     // folder's lock: a short, bounded try, so the window never hangs on it.
-    static constexpr std::chrono::milliseconds kLockWait{100};
+    static constexpr std::chrono::milliseconds kLockWait = kWindowLockWait;
     // Changes seen in the data folder are taken in after this pause, so a
     // burst of writes by another program is read once.
     static constexpr int kReloadDelayMs = 50;

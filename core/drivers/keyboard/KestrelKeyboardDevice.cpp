@@ -745,7 +745,7 @@ bool KestrelKeyboardDevice::RestoreKeyDefault(int position) {
     return SetKeyAssignment(position, keys[static_cast<size_t>(position)].defaults.Bytes());
 }
 
-PartResult KestrelKeyboardDevice::WriteMacroImage() {
+PartResult KestrelKeyboardDevice::WriteMacroImage(std::chrono::milliseconds lockWait) {
     PartResult result(DevicePart::kMacros);
     const auto failed = [&result](PartOutcome outcome, std::string reason) {
         result.outcome = outcome;
@@ -766,6 +766,7 @@ PartResult KestrelKeyboardDevice::WriteMacroImage() {
     const std::string folder = Binding().UserDataFolder();
     if (folder.empty()) return failed(PartOutcome::kNothingToWrite, {});
     MacroList list(folder);
+    list.SetLockWait(lockWait);
     std::vector<std::vector<MacroEvent>> macros;
     // A list or macro file that cannot be read sends nothing rather than an
     // empty or partial image.
@@ -823,7 +824,7 @@ ApplyResult KestrelKeyboardDevice::Apply(const ApplyRequest& request) {
             case ApplyStep::kShowKeys: RemapKeys(); break;
             case ApplyStep::kShowPage: RefreshPage(); break;
             case ApplyStep::kWriteSettings: result.Add(WriteSettingsRecord()); break;
-            case ApplyStep::kWriteMacros: result.Add(WriteMacroImage()); break;
+            case ApplyStep::kWriteMacros: result.Add(WriteMacroImage(request.lockWait)); break;
             case ApplyStep::kWriteKeys: result.Add(WriteKeyTable()); break;
             case ApplyStep::kSaveProfile:
                 SaveProfile();

@@ -68,7 +68,7 @@ public:
     // The settings record, the macro image and the key table written from
     // the profile.
     PartResult WriteSettingsRecord();
-    PartResult WriteMacroImage();
+    PartResult WriteMacroImage(std::chrono::milliseconds lockWait = FolderLock::kDefaultWait);
     PartResult WriteKeyTable();
 
     // ---- Keyboard operations -----------------------------------------------

@@ -502,8 +502,8 @@ void KeySetPanel::StoreCurrent() {
 bool KeySetPanel::SaveToDevice() {
     KestrelUSBDevice* device = Page().Device();
     if (device == nullptr || Keys() == nullptr) return false;
-    const ApplyResult result =
-        DeviceService::ApplyProfile(*device, ProfileApply::kSaveToDevice, profile::ui::PrimaryScreenSize());
+    const ApplyResult result = DeviceService::ApplyProfile(
+        *device, ProfileApply::kSaveToDevice, profile::ui::PrimaryScreenSize(), profile::ui::kWindowLockWait);
     bool ok = true;
     if (const std::optional<profile::ui::ApplyNotice> macros = profile::ui::MacroNotice(result)) {
         ShowMessage(macros->textKey, macros->number);

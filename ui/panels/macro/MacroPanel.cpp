@@ -433,7 +433,8 @@ void MacroPanel::DeleteMacro() {
     if (keysChanged) {
         // The profile in memory takes the fixed keys from its file, so no
         // later save writes the old assignments back.
-        DeviceService::ApplyProfile(*device, ProfileApply::kReload, profile::ui::PrimaryScreenSize());
+        DeviceService::ApplyProfile(*device, ProfileApply::kReload, profile::ui::PrimaryScreenSize(),
+                                    profile::ui::kWindowLockWait);
         SaveKeysToDevice();
     } else {
         ShowMacroNamesOnKeys();
@@ -522,8 +523,8 @@ void MacroPanel::SaveKeysToDevice() {
     KestrelUSBDevice* device = Page().Device();
     if (device == nullptr) return;
     const PageServices& services = Page().Services();
-    const ApplyResult result =
-        DeviceService::ApplyProfile(*device, ProfileApply::kSaveToDevice, profile::ui::PrimaryScreenSize());
+    const ApplyResult result = DeviceService::ApplyProfile(
+        *device, ProfileApply::kSaveToDevice, profile::ui::PrimaryScreenSize(), profile::ui::kWindowLockWait);
     if (const std::optional<profile::ui::ApplyNotice> macros = profile::ui::MacroNotice(result);
         macros && services.message) {
         const BusyScope busy(busy_);
@@ -532,7 +533,8 @@ void MacroPanel::SaveKeysToDevice() {
 }
 
 void MacroPanel::ShowMacroNamesOnKeys() {
-    if (KestrelUSBDevice* device = Page().Device()) DeviceService::ApplyProfile(*device, ProfileApply::kMacroNames);
+    if (KestrelUSBDevice* device = Page().Device())
+        DeviceService::ApplyProfile(*device, ProfileApply::kMacroNames, {}, profile::ui::kWindowLockWait);
 }
 
 void MacroPanel::ShowReason(const std::string& reason) {
