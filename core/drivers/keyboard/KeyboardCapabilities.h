@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "drivers/DeviceCapabilities.h"
+#include "models/profile/KeyboardSystemStages.h"
 
 namespace ivra {
 
@@ -14,16 +15,5 @@ namespace ivra {
 // the recorded effects, which follow the built-in ones); those take no
 // parameters.
 DeviceCapabilities KeyboardCapabilities(size_t effectCount = 0);
-
-// The names of the keyboard's settings (as the profile's system record and
-// the command line name them).
-namespace keyboard_setting {
-constexpr const char* kRepeat = "repeat";
-constexpr const char* kDelay = "delay";
-constexpr const char* kWinLock = "winlock";
-constexpr const char* kWFlag = "wflag";
-constexpr const char* kKey6 = "key6";
-constexpr const char* kRate = "rate";
-}  // namespace keyboard_setting
 
 }  // namespace ivra

@@ -27,6 +27,17 @@ KeyboardSystemStages ReadSystemStages(const Json::Value& section);
 // becomes one).
 void WriteSystemStages(Json::Value& section, const KeyboardSystemStages& stages);
 
+// The names the device's capabilities, the settings panel and the command
+// line give the record's values.
+namespace keyboard_setting {
+constexpr const char* kRepeat = "repeat";
+constexpr const char* kDelay = "delay";
+constexpr const char* kWinLock = "winlock";
+constexpr const char* kWFlag = "wflag";
+constexpr const char* kKey6 = "key6";
+constexpr const char* kRate = "rate";
+}  // namespace keyboard_setting
+
 // The settings a page control changes.
 enum class KeyboardSetting { kRepeat, kRepeatDelay, kPollingRate, kWinLock, kWFlag, kKey6Flag };
 

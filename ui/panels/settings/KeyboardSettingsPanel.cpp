@@ -18,12 +18,7 @@ namespace {
 constexpr int kChoices = 4;  // repeat delays and report rates
 
 // The settings' names, as the device's capabilities list them.
-constexpr const char* kRepeat = "repeat";
-constexpr const char* kDelay = "delay";
-constexpr const char* kWinLock = "winlock";
-constexpr const char* kWFlag = "wflag";
-constexpr const char* kKey6 = "key6";
-constexpr const char* kRate = "rate";
+using namespace keyboard_setting;
 
 QString Text(const char* key) {
     return dui::LanguageResources::Instance().Text(QString::fromLatin1(key));
