@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "drivers/keyboard/KeyboardCapabilities.h"
+#include "services/KindRegistry.h"
+#include "SimHidBackend.h"
 #include "panels/light/LightLayoutRules.h"
 
 namespace ivra::panels {
@@ -63,6 +65,38 @@ TEST(LightLayoutRules, EachEffectEnablesItsGroups) {
         for (int effect : row.effects) {
             SCOPED_TRACE("effect " + std::to_string(effect));
             const LightLayoutRule rule = KeyboardRule(effect);
+            EXPECT_EQ(Pattern(rule), row.enabled);
+            EXPECT_EQ(rule.sameMode, row.sameMode);
+        }
+    }
+}
+
+// The other kinds' effects, from their drivers' capabilities: the mouse's
+// table, and the one the mouse pad and the headset share.
+TEST(LightLayoutRules, OtherKindsEffectsEnableTheirGroups) {
+    sim::SimHidBackend backend;
+    const auto ruleOf = [&backend](const char* kind, int effect) {
+        const DevicePtr device = FindKindByName(kind)->makeDriver(DriverContext(backend));
+        return LightLayoutRuleFor(device->Capabilities().lights.Effect(effect));
+    };
+    const struct {
+        const char* kind;
+        std::vector<int> effects;
+        const char* enabled;
+        SameModeButton sameMode;
+    } rows[] = {
+        {"mouse", {0, 5}, "EMCPBSD", kHide}, {"mouse", {1}, "E...BS.", kOffer},
+        {"mouse", {2}, "EMCPBSD", kOffer},   {"mouse", {3}, "E.CPB..", kOffer},
+        {"mouse", {4}, "EMCPBS.", kOffer},   {"mouse", {6, 7}, "E...BS.", kHide},
+        {"mouse", {8}, "E......", kOffer},   {"mouse", {9, 30}, "E......", kHide},
+        {"MousePad", {0}, "EMCPBSD", kHide}, {"HD", {1}, "E...BS.", kOffer},
+        {"HD", {2, 4}, "EMCPBS.", kOffer},   {"MousePad", {3}, "E.CPB..", kOffer},
+        {"HD", {8}, "E......", kOffer},      {"MousePad", {5, 6, 7, 9}, "E......", kHide},
+    };
+    for (const auto& row : rows) {
+        for (int effect : row.effects) {
+            SCOPED_TRACE(std::string(row.kind) + " effect " + std::to_string(effect));
+            const LightLayoutRule rule = ruleOf(row.kind, effect);
             EXPECT_EQ(Pattern(rule), row.enabled);
             EXPECT_EQ(rule.sameMode, row.sameMode);
         }

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "drivers/EffectRows.h"
 #include "models/lighting/LightNames.h"
 #include "models/lighting/LightRecordLayout.h"
 #include "models/lighting/LightSections.h"
@@ -12,17 +13,6 @@ namespace {
 constexpr int kKeyboardPositions = 126;
 constexpr int kKeyboardEffects = 31;  // built-in effect indices 0..30
 
-// What one effect takes, by the groups of the lighting panel it uses.
-struct Takes {
-    bool multicolour, colour, brightness, speed;
-};
-
-constexpr Takes kAll{true, true, true, true};
-constexpr Takes kSteady{true, true, true, false};
-constexpr Takes kBrightnessOnly{false, false, true, false};
-constexpr Takes kBrightnessAndSpeed{false, false, true, true};
-constexpr Takes kNothing{false, false, false, false};
-
 bool OneOf(int effect, std::initializer_list<int> effects) {
     for (int e : effects) {
         if (e == effect) return true;
@@ -30,64 +20,44 @@ bool OneOf(int effect, std::initializer_list<int> effects) {
     return false;
 }
 
-EffectCapability Effect(int index, Takes takes, bool direction) {
-    EffectCapability effect;
-    effect.index = static_cast<uint8_t>(index);
-    effect.multicolour = takes.multicolour;
-    effect.fixedColour = takes.colour;
-    effect.brightness = takes.brightness;
-    effect.speed = takes.speed;
-    effect.direction = direction;
-    return effect;
-}
-
 EffectCapability KeyboardEffect(int index) {
-    if (OneOf(index, {1, 2, 3})) {
-        EffectCapability effect = Effect(index, index == 3 ? kAll : kSteady, false);
-        effect.sameMode = true;
-        return effect;
-    }
-    if (OneOf(index, {4, 5, 6, 10, 13, 14, 15, 16, 17})) return Effect(index, kAll, false);
-    if (index == 7) return Effect(index, kSteady, false);
-    if (OneOf(index, {11, 18})) return Effect(index, kAll, true);
+    if (OneOf(index, {1, 2, 3})) return EffectRow(index, index == 3 ? kTakesAll : kTakesSteady, false, true);
+    if (OneOf(index, {4, 5, 6, 10, 13, 14, 15, 16, 17})) return EffectRow(index, kTakesAll, false);
+    if (index == 7) return EffectRow(index, kTakesSteady, false);
+    if (OneOf(index, {11, 18})) return EffectRow(index, kTakesAll, true);
     if (index == 8) {
-        EffectCapability effect = Effect(index, kAll, true);
+        EffectCapability effect = EffectRow(index, kTakesAll, true);
         effect.directionWords = DirectionWords::kTurning;
         return effect;
     }
     if (index == 9 || index == 12) {
-        EffectCapability effect = Effect(index, index == 9 ? kBrightnessOnly : kBrightnessAndSpeed, true);
+        EffectCapability effect = EffectRow(index, index == 9 ? kTakesBrightness : kTakesBrightnessAndSpeed, true);
         effect.ownColours = true;
         effect.directionWords = index == 9 ? DirectionWords::kOutwards : DirectionWords::kDownwards;
         return effect;
     }
     if (index == 19) {
-        EffectCapability effect = Effect(index, kBrightnessAndSpeed, false);
+        EffectCapability effect = EffectRow(index, kTakesBrightnessAndSpeed, false, true);
         effect.ownColours = true;
-        effect.sameMode = true;
         return effect;
     }
-    if (index == 20) {
-        EffectCapability effect = Effect(index, kNothing, false);
-        effect.sameMode = true;
-        return effect;
-    }
+    if (index == 20) return EffectRow(index, kTakesNothing, false, true);
     if (index == light::kCustomEffect) {
-        EffectCapability effect = Effect(index, {false, true, true, false}, false);
+        EffectCapability effect = EffectRow(index, kTakesColourAndBrightness, false);
         effect.perLedColours = true;
         return effect;
     }
     if (index == light::kMusicEffect) {
-        EffectCapability effect = Effect(index, kSteady, true);
+        EffectCapability effect = EffectRow(index, kTakesSteady, true);
         effect.music = true;
         return effect;
     }
     if (index == light::kScreenEffect) {
-        EffectCapability effect = Effect(index, kBrightnessOnly, false);
+        EffectCapability effect = EffectRow(index, kTakesBrightness, false);
         effect.ownColours = true;
         return effect;
     }
-    return Effect(index, kNothing, false);
+    return EffectRow(index, kTakesNothing, false);
 }
 
 }  // namespace
@@ -110,7 +80,7 @@ DeviceCapabilities KeyboardCapabilities(size_t effectCount) {
     // The effect index is a byte.
     const size_t listed = effectCount < light::kMaxLightNames ? effectCount : light::kMaxLightNames;
     for (size_t index = kKeyboardEffects; index < listed; ++index) {
-        capabilities.lights.effects.push_back(Effect(static_cast<int>(index), kNothing, false));
+        capabilities.lights.effects.push_back(EffectRow(static_cast<int>(index), kTakesNothing, false));
     }
     capabilities.settings = {
         {keyboard_setting::kRepeat, 0, 65535, false}, {keyboard_setting::kDelay, 0, 3, false},
