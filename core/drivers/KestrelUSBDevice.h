@@ -1,15 +1,17 @@
 // The device object every supported device has, whether present or not,
-// and the small interface through which discovery, the selector entry's
-// timers, the panels and the event listeners drive a device without knowing
-// its kind: attach the page, sync on connect, load and apply the profile,
-// read the settings back, act on device events, lights on and off, stop.
+// and the contract through which discovery, the scheduler's timers, the
+// panels, the command line and the event listeners drive a device without
+// knowing its kind: seven operations (attach the page, sync on connect,
+// apply the profile, read back, light control, push and paint a frame), the
+// device's capabilities (what it has) and its parts (what a front end
+// changes: lighting, keys, macros, settings, power, audio).
 //
 // What the kinds share is composed, not inherited: the catalogue's
 // description, the command transport, the event channels and their
 // listeners, the light state with the shared effect steps, the key levels,
-// and the profile binding (data folders, selected profile). The kinds
-// (keyboard, mouse, mouse pad, headset) derive from it and replace the
-// operations they implement; what only one kind does is that kind's own.
+// the profile binding and the power record. The kinds (keyboard, mouse,
+// mouse pad, headset) derive from it, publish their capabilities and parts
+// in their constructors and replace the operations they implement.
 //
 // Threads: the owner thread calls everything except what the listeners do
 // (OnEventCode and what it calls); the light state and the profile binding
