@@ -4,6 +4,8 @@
 // device at once. The kind sets the rarer parameters on the row it returns.
 #pragma once
 
+#include <vector>
+
 #include "drivers/DeviceCapabilities.h"
 
 namespace ivra {
@@ -23,5 +25,10 @@ constexpr EffectTakes kTakesBrightnessAndSpeed{false, false, true, true};
 constexpr EffectTakes kTakesNothing{false, false, false, false};
 
 EffectCapability EffectRow(int index, EffectTakes takes, bool direction, bool sameMode = false);
+
+// The nine effects of the light protocol the mouse pad and the headset
+// share (breathing, steady, blink, colour cycle, off and the rest), with
+// what each takes.
+std::vector<EffectCapability> SharedNineEffects();
 
 }  // namespace ivra
