@@ -44,6 +44,7 @@ const char* PartName(DevicePart part) {
         case DevicePart::kMacros: return "macros";
         case DevicePart::kKeys: return "keys";
         case DevicePart::kLight: return "light";
+        case DevicePart::kRecoil: return "recoil";
     }
     return "part";
 }

@@ -10,7 +10,7 @@
 namespace ivra {
 
 // The parts of a device's settings that are written separately.
-enum class DevicePart { kProfile, kSettings, kMacros, kKeys, kLight };
+enum class DevicePart { kProfile, kSettings, kMacros, kKeys, kLight, kRecoil };
 
 enum class PartOutcome {
     kWritten,         // sent to the device (or loaded, for the profile)

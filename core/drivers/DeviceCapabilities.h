@@ -69,10 +69,29 @@ struct SettingCapability {
 
 struct DpiCapabilities {
     int stages = 0;  // 0: the device has no DPI stages
+    // From the device's information block at connection; 0 before it.
     int minDpi = 0;
     int maxDpi = 0;
     int step = 0;
+    int maxLevel = 0;
     bool operator==(const DpiCapabilities&) const = default;
+};
+
+// A key the device names itself (a mouse's buttons): the command line's
+// name and the language key of its label. Devices whose keys the page
+// names (a keyboard) have none.
+struct NamedKey {
+    std::string name;
+    std::string languageKey;
+    bool operator==(const NamedKey&) const = default;
+};
+
+struct RecoilCapabilities {
+    int guns = 0;  // 0: no recoil patterns
+    int bullets = 0;
+    int maxDistance = 255;
+    int maxDelay = 65535;
+    bool operator==(const RecoilCapabilities&) const = default;
 };
 
 struct PowerCapabilities {
@@ -93,14 +112,16 @@ struct AudioPropertyCapability {
 
 struct DeviceCapabilities {
     bool profiles = false;
-    int keyCount = 0;         // keys or buttons the user can assign
-    uint32_t keyActions = 0;  // bit n set: the keys take assignments of type n
+    int keyCount = 0;                 // keys or buttons the user can assign
+    uint32_t keyActions = 0;          // bit n set: the keys take assignments of type n
+    std::vector<NamedKey> namedKeys;  // per key-list position, for devices that name their keys
     bool macros = false;
     bool systemSettingsOwnPage = false;  // the settings have a page of their own
     bool receiver = false;               // can be reached through a receiver
     LightCapabilities lights;
     std::vector<SettingCapability> settings;
     DpiCapabilities dpi;
+    RecoilCapabilities recoil;
     std::vector<int> reportRates;  // Hz, in the order the device numbers them
     PowerCapabilities power;
     std::vector<AudioPropertyCapability> audio;

@@ -34,10 +34,12 @@
 #include "drivers/DriverContext.h"
 #include "drivers/ReadBackResult.h"
 #include "drivers/parts/AudioPart.h"
+#include "drivers/parts/DpiPart.h"
 #include "drivers/parts/KeysPart.h"
 #include "drivers/parts/LightingPart.h"
 #include "drivers/parts/MacrosPart.h"
 #include "drivers/parts/PowerPart.h"
+#include "drivers/parts/RecoilPart.h"
 #include "drivers/parts/SettingsPart.h"
 #include "drivers/DeviceView.h"
 #include "drivers/EventChannels.h"
@@ -118,6 +120,8 @@ public:
     ISettingsPart* Settings() const { return parts_.settings; }
     IPowerPart* Power() const { return parts_.power; }
     IAudioPart* Audio() const { return parts_.audio; }
+    IDpiPart* Dpi() const { return parts_.dpi; }
+    IRecoilPart* Recoil() const { return parts_.recoil; }
 
     // Stops the listeners and closes every channel (DevicePtr's deleter
     // does it before the kind's object goes).
@@ -204,6 +208,8 @@ protected:
         ISettingsPart* settings = nullptr;
         IPowerPart* power = nullptr;
         IAudioPart* audio = nullptr;
+        IDpiPart* dpi = nullptr;
+        IRecoilPart* recoil = nullptr;
     };
     void SetParts(const Parts& parts) { parts_ = parts; }
     // The shared power part (battery and charger kinds register it).

@@ -52,7 +52,7 @@ constexpr RowLines kPadLines{debug::kMousePadAdded, debug::kMousePadRemoved, ""}
 
 constexpr KindNeeds kKeyboardNeeds{.lights = true, .keys = true, .macros = true, .settings = true};
 constexpr KindNeeds kMouseNeeds{
-    .lights = true, .keys = true, .macros = true, .settings = true, .dpi = true, .power = true};
+    .lights = true, .keys = true, .macros = true, .settings = true, .dpi = true, .power = true, .recoil = true};
 constexpr KindNeeds kPadNeeds{.lights = true, .power = true};
 constexpr KindNeeds kHeadsetNeeds{.lights = true, .power = true, .audio = true};
 
@@ -165,8 +165,10 @@ bool MeetsNeeds(const DeviceCapabilities& capabilities, const KindNeeds& needs) 
     const bool dpi = capabilities.dpi.stages > 0;
     const bool power = capabilities.power.battery || capabilities.power.charger;
     const bool audio = !capabilities.audio.empty();
+    const bool recoil = capabilities.recoil.guns > 0;
     return (!needs.lights || lights) && (!needs.keys || keys) && (!needs.macros || capabilities.macros) &&
-           (!needs.settings || settings) && (!needs.dpi || dpi) && (!needs.power || power) && (!needs.audio || audio);
+           (!needs.settings || settings) && (!needs.dpi || dpi) && (!needs.power || power) && (!needs.audio || audio) &&
+           (!needs.recoil || recoil);
 }
 
 bool IsComplete(const KindTraits& traits) {

@@ -37,6 +37,7 @@ struct KindNeeds {
     bool dpi = false;       // DPI stages
     bool power = false;     // battery or charger
     bool audio = false;     // sound properties
+    bool recoil = false;    // recoil patterns
 };
 
 struct KindTraits {
