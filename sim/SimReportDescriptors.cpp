@@ -50,7 +50,7 @@ void AppendEventAndCommandCollections(std::vector<uint8_t>& descriptor) {
 const std::vector<uint8_t>& KeyboardInterface0Descriptor() {
     // Boot keyboard, unnumbered reports: 8-byte input (modifiers, reserved
     // byte, six key slots) and a 1-byte LED output.
-    static const std::vector<uint8_t> descriptor = {
+    static const std::vector<uint8_t> kDescriptor = {
         0x05, 0x01,        // Usage Page (Generic Desktop)
         0x09, 0x06,        // Usage (Keyboard)
         0xA1, 0x01,        // Collection (Application)
@@ -84,11 +84,11 @@ const std::vector<uint8_t>& KeyboardInterface0Descriptor() {
         0x81, 0x00,        //   Input (Data, Array, Absolute): key slots
         0xC0,              // End Collection
     };
-    return descriptor;
+    return kDescriptor;
 }
 
 const std::vector<uint8_t>& KeyboardInterface1Descriptor() {
-    static const std::vector<uint8_t> descriptor = [] {
+    static const std::vector<uint8_t> kDescriptor = [] {
         std::vector<uint8_t> bytes = {
             // 1. Keyboard with a key bitmap (n-key rollover), report id 1:
             //    input 1 + 18 bytes, LED output 1 + 1 byte.
@@ -138,13 +138,13 @@ const std::vector<uint8_t>& KeyboardInterface1Descriptor() {
         AppendEventAndCommandCollections(bytes);
         return bytes;
     }();
-    return descriptor;
+    return kDescriptor;
 }
 
 const std::vector<uint8_t>& MouseInterface0Descriptor() {
     // Boot mouse, unnumbered reports: 4-byte input (five buttons, X, Y,
     // wheel).
-    static const std::vector<uint8_t> descriptor = {
+    static const std::vector<uint8_t> kDescriptor = {
         0x05, 0x01,  // Usage Page (Generic Desktop)
         0x09, 0x02,  // Usage (Mouse)
         0xA1, 0x01,  // Collection (Application)
@@ -173,16 +173,16 @@ const std::vector<uint8_t>& MouseInterface0Descriptor() {
         0xC0,        //   End Collection
         0xC0,        // End Collection
     };
-    return descriptor;
+    return kDescriptor;
 }
 
 const std::vector<uint8_t>& MouseInterface1Descriptor() {
-    static const std::vector<uint8_t> descriptor = [] {
+    static const std::vector<uint8_t> kDescriptor = [] {
         std::vector<uint8_t> bytes;
         AppendEventAndCommandCollections(bytes);
         return bytes;
     }();
-    return descriptor;
+    return kDescriptor;
 }
 
 }  // namespace ivra::sim

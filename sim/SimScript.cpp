@@ -72,10 +72,10 @@ bool ParseStep(const Json::Value& item, const std::string& where, SimScriptStep&
         return false;
     };
     if (!item.isObject()) return fail("", "must be an object");
-    static const std::set<std::string> allowed = {"atMs", "do",    "code",    "key",   "hex",
-                                                  "slot", "stage", "battery", "charge"};
+    static const std::set<std::string> kAllowed = {"atMs", "do",    "code",    "key",   "hex",
+                                                   "slot", "stage", "battery", "charge"};
     for (const std::string& name : item.getMemberNames()) {
-        if (allowed.count(name) == 0) return fail(name, "unknown key");
+        if (kAllowed.count(name) == 0) return fail(name, "unknown key");
     }
     const std::optional<int64_t> at = IntegerIn(item["atMs"], 0, kLongestScriptMs);
     if (!at) return fail("atMs", "must be an integer between 0 and " + std::to_string(kLongestScriptMs));
