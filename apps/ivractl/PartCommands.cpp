@@ -544,6 +544,17 @@ int RunLightCommand(CommandContext& context, const std::vector<std::string>& arg
 
 namespace {
 
+// The capabilities of the --kind's devices, from a driver of that kind that
+// is never connected; nothing without --kind or for a kind without a driver.
+std::optional<DeviceCapabilities> KindCapabilities(CommandContext& context) {
+    const KindTraits* traits = FindKindByName(context.Options().kind);
+    IHidBackend* backend = traits != nullptr && traits->makeDriver != nullptr ? context.Backend() : nullptr;
+    if (backend == nullptr) return std::nullopt;
+    const DevicePtr probe = traits->makeDriver(DriverContext(*backend));
+    if (probe == nullptr) return std::nullopt;
+    return probe->Capabilities();
+}
+
 // "macro:NAME", the prefix in any case.
 bool IsMacroName(const std::string& text) {
     constexpr std::string_view kPrefix = "macro:";
@@ -579,6 +590,15 @@ int RunDeviceKeyVerb(CommandContext& context, const std::vector<std::string>& ar
                                         : "key default: needs a " + range,
                           keyVerbs);
     };
+    // Before a device is picked: the --kind's positions, or the keyboard's.
+    const auto kindPosition = [&] {
+        const std::optional<DeviceCapabilities> kind = KindCapabilities(context);
+        if (kind && kind->keyCount > 0) return badPosition(*kind);
+        return UsageError(context,
+                          verb == "set" ? "key set: needs a POSITION 0..125 and three bytes in hex"
+                                        : "key default: needs a POSITION 0..125",
+                          keyVerbs);
+    };
     const auto readPosition = [&](const std::string& text) {
         if (ParsePosition(text, position)) return true;
         const bool name = !text.empty() && std::isalpha(static_cast<unsigned char>(text[0])) != 0;
@@ -589,7 +609,7 @@ int RunDeviceKeyVerb(CommandContext& context, const std::vector<std::string>& ar
         if (args.size() != 1) return UsageError(context, "key show: takes no arguments", keyVerbs);
     } else if (verb == "set") {
         if (args.size() != 3 || !readPosition(args[1])) {
-            return UsageError(context, "key set: needs a POSITION 0..125 and three bytes in hex", keyVerbs);
+            return kindPosition();
         }
         // Three bytes in hex, or a name as `key name` prints it; a macro's
         // name is looked up once the kind's macro list is known.
@@ -605,7 +625,7 @@ int RunDeviceKeyVerb(CommandContext& context, const std::vector<std::string>& ar
             }
         }
     } else if (args.size() != 2 || !readPosition(args[1])) {
-        return UsageError(context, "key default: needs a POSITION 0..125", keyVerbs);
+        return kindPosition();
     }
     DeviceSession session(context, NeededPart::kKeys);
     if (!Prepare(context, session)) return kExitFailed;
@@ -782,17 +802,6 @@ private:
     Verb verbs_[2];
     VerbTable table_;
 };
-
-// The capabilities of the --kind's devices, from a driver of that kind that
-// is never connected; nothing without --kind or for a kind without a driver.
-std::optional<DeviceCapabilities> KindCapabilities(CommandContext& context) {
-    const KindTraits* traits = FindKindByName(context.Options().kind);
-    IHidBackend* backend = traits != nullptr && traits->makeDriver != nullptr ? context.Backend() : nullptr;
-    if (backend == nullptr) return std::nullopt;
-    const DevicePtr probe = traits->makeDriver(DriverContext(*backend));
-    if (probe == nullptr) return std::nullopt;
-    return probe->Capabilities();
-}
 
 // A usage error of the settings verbs with the help of `device`'s settings
 // (once it is picked), or of the --kind's, or the keyboard's.
