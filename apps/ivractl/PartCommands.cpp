@@ -693,7 +693,11 @@ int RunDeviceKeyVerb(CommandContext& context, const std::vector<std::string>& ar
             std::snprintf(line, sizeof line, "%3d key %3s  %s (default %s)  ", entry["position"].asInt(),
                           entry["key"].isNull() ? "-" : std::to_string(entry["key"].asInt()).c_str(),
                           entry["assignment"].asCString(), entry["default"].asCString());
-            if (entry.isMember("button")) context.Out() << entry["button"].asString() << ": ";
+            if (entry.isMember("button")) {
+                char button[16];
+                std::snprintf(button, sizeof button, "%-10s", (entry["button"].asString() + ":").c_str());
+                context.Out() << button;
+            }
             context.Out() << line << entry["name"].asString() << "\n";
         }
     }
