@@ -48,7 +48,7 @@ constexpr VerbOption kLightSetOptions[] = {
     {"--multicolour N", "1 = colours from the hue wheel, 0 = the fixed colour"},
     {"--colour RRGGBB", "the fixed colour"},
     {"--preset N", "colour preset 0..3"},
-    {"--group N", "custom colour group 0..127"},
+    {"--group N", "custom colour group, below the device's number of groups"},
 };
 
 constexpr VerbOption kAudioOptions[] = {
@@ -59,8 +59,8 @@ constexpr VerbOption kAudioOptions[] = {
 };
 
 constexpr Verb kLightVerbList[] = {
-    {"show", "", "the keyboard's light record (from its profile)", ShowOrSetLight},
-    {"set", "OPTIONS", "change it, save the profile and write the keyboard:", ShowOrSetLight, kLightSetOptions},
+    {"show", "", "the device's light record (from its profile)", ShowOrSetLight},
+    {"set", "OPTIONS", "change it, save the profile and write the device:", ShowOrSetLight, kLightSetOptions},
     {"preview",
      "[--frames N] [--effect N]",
      "\nprint the colour buffer step by step as the effect\n"
