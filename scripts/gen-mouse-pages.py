@@ -85,7 +85,8 @@ def mouse_picture(name, preview):
     for n, (x, y) in enumerate(LIGHTS):
         buttons.append(W("DeviceKeyButton", "%s%d" % (prefix, n),
                          props={"geometry": Rect(x, y, LIGHT_SIZE, LIGHT_SIZE)},
-                         dyn={"keyrole": "light", "lightimage": "dot"}))
+                         dyn={"keyrole": "light", "lightimage": "dot", "bkcolor": "#FF15171D",
+                              "bordercolor": "#FF4A5060"}))
     if not preview:
         x, y, w, h = LOGO
         buttons.append(W("DeviceKeyButton", "mouse_logo", props={"geometry": Rect(x, y, w, h), "toolTip": "logo"},
@@ -165,7 +166,10 @@ def mouse_page(path, comment):
         W("QWidget", "mouse_device_seting_page_0", layout=L("QHBoxLayout", [
             Item(mouse_picture("mouse_device_key_light", False), "Qt::AlignTop"), function_switch], spacing=12)),
         W("QWidget", "mouse_device_seting_page_1", layout=L("QHBoxLayout", [
-            Item(mouse_picture("mouse_device_preview_light", True), "Qt::AlignTop"),
+            # One level further down than the first picture: the page's view
+            # binds the nearest picture, and that is the one with the buttons.
+            Item(W("QWidget", "mouse_preview_holder", layout=L("QVBoxLayout", [
+                mouse_picture("mouse_device_preview_light", True), S("v")])), "Qt::AlignTop"),
             include("ShootControlItem", "XML\\CustomControlXML\\ShootControl.xml")], spacing=12)),
     ])
     settings_tabs.stretch = 1
@@ -215,8 +219,8 @@ def shoot_control(path, comment):
     for row in bullet_rows:
         for node in row.items:
             if isinstance(node, W):
-                node.props["minimumSize"] = Size(30, 22)
-                node.props["maximumSize"] = Size(30, 22)
+                node.props["minimumSize"] = Size(38, 24)
+                node.props["maximumSize"] = Size(38, 24)
     switch = W("QStackedWidget", "shoot_image_display_switch", props={"minimumSize": Size(230, 96)},
                children=[gun_picture(g) for g in range(4)])
     nav = L("QHBoxLayout", [

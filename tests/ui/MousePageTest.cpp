@@ -17,6 +17,7 @@
 #include "controls/DeviceKeyButtonUI.h"
 #include "controls/SelectPanelUI.h"
 #include "device/PagePowerDisplay.h"
+#include "device/QtDeviceView.h"
 #include "dui/LanguageResources.h"
 #include "panels/recoil/RecoilPanel.h"
 #include "shell/DesktopSettings.h"
@@ -269,10 +270,18 @@ TEST(MousePageTest, TheMousePictureIsDrawn) {
     const QRgb palm = image.pixel(image.width() / 2, image.height() * 3 / 4);
     EXPECT_NE(palm, image.pixel(1, 1));
     EXPECT_NE(palm, qRgb(255, 255, 255));
-    for (int n = 0; n < 7; ++n) {
-        const std::string key = "key_" + std::to_string(n);
-        EXPECT_NE(harness.Control(key.c_str()), nullptr) << key;
-    }
+
+    // The page's view binds this picture's buttons and lights, and the
+    // preview picture shows what each light shows.
+    ui::QtDeviceView view(harness.Page());
+    for (size_t n = 0; n < 7; ++n) EXPECT_NE(view.KeyControl(n), ui::kNoControl) << "key " << n;
+    view.ShowLight(3, true, light::Rgb{10, 200, 30}, 200);
+    auto* lit = harness.Control<controls::DeviceKeyButtonUI>("light_3");
+    auto* preview = harness.Control<controls::DeviceKeyButtonUI>("light_0_3");
+    ASSERT_TRUE(lit && preview);
+    EXPECT_EQ(lit->LightColour(), QColor(10, 200, 30));
+    EXPECT_EQ(preview->LightColour(), QColor(10, 200, 30));
+    EXPECT_EQ(preview->LightLevel(), 200);
 }
 
 // The desktop's own settings: the running desktop's program first, another

@@ -12,6 +12,7 @@
 #include "dui/LanguageResources.h"
 #include "dui/PaintManager.h"
 #include "panels/PageContext.h"
+#include "panels/recoil/GunPictures.h"
 
 namespace ivra::panels {
 namespace {
@@ -44,6 +45,11 @@ const QString kFilter = QStringLiteral("Shoot Files(*.shoot)");
 }  // namespace
 
 RecoilPanel::RecoilPanel(QWidget* root, PageContext& page) : PagePanel(root, page) {
+    for (int g = 0; g < kRecoilGuns; ++g) {
+        if (auto* picture = Find<QLabel>(Indexed("shoot_gun_image_", g))) {
+            picture->setPixmap(GunPicture(g, picture->minimumSize().expandedTo(QSize(220, 64))));
+        }
+    }
     // Number-only edits, as far as the mouse carries them.
     const KestrelUSBDevice* device = page.Device();
     const int distance = device != nullptr ? device->Capabilities().recoil.maxDistance : 255;
