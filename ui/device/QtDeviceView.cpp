@@ -199,6 +199,12 @@ void QtDeviceView::ApplyLight(ControlHandle button, const LightState& state) {
 }
 
 void QtDeviceView::ApplyTab(const std::string& layoutName, int tab) {
+    // The page's hint ("click a button...") goes once a function is chosen.
+    if (layoutName == kFunctionSwitchLayout) {
+        if (QWidget* hint = dui::PaintManager::FindSubControlByName(page_, QStringLiteral("device_tishi_info"))) {
+            hint->hide();
+        }
+    }
     QWidget* layout = dui::PaintManager::FindSubControlByName(page_, QString::fromStdString(layoutName));
     if (auto* stack = qobject_cast<QStackedWidget*>(layout)) {
         if (tab >= 0 && tab < stack->count()) stack->setCurrentIndex(tab);

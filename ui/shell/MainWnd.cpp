@@ -149,10 +149,16 @@ std::unique_ptr<IDeviceView> MainWnd::BuildPage(const DeviceOptionRow& option, c
         return dui::LanguageResources::Instance().Text(QString::fromStdString(key)).toStdString();
     });
     // The battery shows on the page where the page has a gauge for it.
-    view->SetPowerStatusSink([this, page = QPointer<QWidget>(pageWidget)](const PowerStatus& status) {
+    // The selector entry shows the battery level too.
+    view->SetPowerStatusSink([this, page = QPointer<QWidget>(pageWidget),
+                              strip = QPointer<controls::DeviceOptionUI>(entry)](const PowerStatus& status) {
         const panels::PageContext* panels = page ? PageHolding(page) : nullptr;
         const KestrelUSBDevice* device = panels != nullptr ? panels->Device() : nullptr;
-        ui::ShowPowerOnPage(page, status, device != nullptr ? device->Capabilities().power : PowerCapabilities{});
+        const PowerCapabilities power = device != nullptr ? device->Capabilities().power : PowerCapabilities{};
+        ui::ShowPowerOnPage(page, status, power);
+        if (strip && status.known && power.battery) {
+            strip->ShowBattery(status.batteryPercent, status.charge == ChargeState::kCharging);
+        }
     });
     return view;
 }
