@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/JsonHelpers.h"
+#include "SimCommandDevice.h"
 #include "SimCommandFirmware.h"
 #include "SimDevice.h"
 #include "SimFaultScript.h"
@@ -133,7 +134,7 @@ bool ReadSettings(Checker& check, const Json::Value& settings, SimFirmwareMemory
         }
         for (Json::ArrayIndex i = 0; i < slots.size(); ++i) {
             std::vector<uint8_t> record;
-            if (!check.Hex(slots[i], "settings.slots[" + std::to_string(i) + "]", M::kSettingsRecordSize, record)) {
+            if (!check.Hex(slots[i], "settings.slots[" + std::to_string(i) + "]", memory.settingsRecordSize, record)) {
                 return false;
             }
             memory.StoreSettingsRecord(i, record);
@@ -149,14 +150,20 @@ bool ReadSettings(Checker& check, const Json::Value& settings, SimFirmwareMemory
     return true;
 }
 
-// The keys that size and lay out the keyboard: "keyCount", "macroMemory",
-// "lightGroups", then "keyTable" and "ledMap" over the layout.
-bool ReadKeyboardShape(Checker& check, const Json::Value& root, SimFirmwareMemory& memory) {
+// The keys that size and lay out the device: "keyCount" (laid out the way
+// `device` numbers its keys; the keyboard's way for any other device),
+// "macroMemory", "lightGroups", then "keyTable" and "ledMap" over the layout.
+bool ReadDeviceShape(Checker& check, const Json::Value& root, const SimCommandDevice* device,
+                     SimFirmwareMemory& memory) {
     using M = SimFirmwareMemory;
     int64_t number = 0;
     if (root.isMember("keyCount")) {
         if (!check.Integer(root["keyCount"], "keyCount", 0, M::kMaxKeys, number)) return false;
-        LayOutSimKeyboard(memory, static_cast<size_t>(number));
+        if (device != nullptr) {
+            device->LayOutKeys(memory, static_cast<size_t>(number));
+        } else {
+            LayOutSimKeyboard(memory, static_cast<size_t>(number));
+        }
     }
     if (root.isMember("macroMemory")) {
         if (!check.Integer(root["macroMemory"], "macroMemory", 0, 255, number)) return false;
@@ -193,7 +200,32 @@ struct Pending {
     std::optional<std::vector<SimScriptStep>> script;
 };
 
-bool ReadDocument(Checker& check, const Json::Value& root, Pending& out) {
+// A script step the device cannot play, or a settings record longer than
+// its slots hold, is refused when the file is read, not skipped at run time.
+// `script` has been parsed already; its steps are looked at in file order.
+bool CheckScriptForDevice(Checker& check, const Json::Value& script, const SimCommandDevice* device,
+                          const SimFirmwareMemory& memory) {
+    for (Json::ArrayIndex i = 0; i < script.size(); ++i) {
+        Json::Value one(Json::arrayValue);
+        one.append(script[i]);
+        std::vector<SimScriptStep> parsed;
+        std::string why;
+        if (!ParseSimScript(one, parsed, why) || parsed.size() != 1) continue;
+        const SimScriptStep& step = parsed.front();
+        const std::string where = "script[" + std::to_string(i) + "]";
+        if (device != nullptr && !device->TakesScriptAction(step.action)) {
+            return check.Fail(where + ".do",
+                              std::string("a ") + device->Kind() + " has no " + SimScriptActionName(step.action));
+        }
+        if (step.action == SimScriptAction::kDeviceSettings && step.settings.size() > memory.settingsRecordSize) {
+            return check.Fail(where + ".hex", std::to_string(step.settings.size()) + " bytes, at most " +
+                                                  std::to_string(memory.settingsRecordSize) + " fit");
+        }
+    }
+    return true;
+}
+
+bool ReadDocument(Checker& check, const Json::Value& root, const SimCommandDevice* device, Pending& out) {
     using M = SimFirmwareMemory;
     if (!root.isObject()) return check.Fail("(top level)", "must be an object");
     if (!check.OnlyKeys(root, "",
@@ -207,7 +239,7 @@ bool ReadDocument(Checker& check, const Json::Value& root, Pending& out) {
         if (!check.Hex(root["infoBlock"], "infoBlock", M::kInfoBlockSize, bytes)) return false;
         Place(out.memory.infoBlock, 0, bytes);
     }
-    if (!ReadKeyboardShape(check, root, out.memory)) return false;
+    if (!ReadDeviceShape(check, root, device, out.memory)) return false;
     if (root.isMember("power")) {
         if (!check.Hex(root["power"], "power", M::kPowerRecordSize, bytes)) return false;
         if (bytes.size() != M::kPowerRecordSize) {
@@ -263,6 +295,7 @@ bool ReadDocument(Checker& check, const Json::Value& root, Pending& out) {
             const size_t text = std::min(why.size(), close + 3);
             return check.Fail(why.substr(open + 1, close - open - 1), why.substr(text));
         }
+        if (!CheckScriptForDevice(check, root["script"], device, out.memory)) return false;
         out.script = std::move(steps);
     }
     if (root.isMember("faults")) {
@@ -288,7 +321,7 @@ bool ApplySimDeviceJson(const Json::Value& root, SimDevice& device, SimCommandFi
     // some of it.
     pending.memory = firmware.Memory();
     try {
-        if (!ReadDocument(check, root, pending)) {
+        if (!ReadDocument(check, root, dynamic_cast<const SimCommandDevice*>(&device), pending)) {
             error = check.Message();
             return false;
         }

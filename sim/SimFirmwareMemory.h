@@ -1,7 +1,7 @@
 // The memory a simulated command firmware answers from and writes into.
 //
-// Sizes follow the keyboard's information block: byte 5 is the number of
-// keys n, byte 6 the macro memory in units of 128 bytes. The per-key areas
+// Sizes follow the information block: byte 5 is the number of keys n, byte 6
+// the macro memory in units of 128 bytes. The per-key areas
 // (key table, LED map, streamed light image) are sized from n at the moment
 // a frame arrives, so changing byte 5 resizes them; their storage is kept at
 // the largest size one byte of key count allows.
@@ -24,11 +24,15 @@ struct SimFirmwareMemory {
     static constexpr size_t kKeyEntrySize = 3;
 
     static constexpr size_t kDataSize = 4096;
-    // Settings slot s is the 26-byte record at 25 x s of data memory; byte 0
-    // of data memory is the active slot, so neighbouring records share a
-    // byte (the last of one is the first of the next).
+    // The keyboard's settings slots: slot s is the 26-byte record at 25 x s
+    // of data memory; byte 0 of data memory is the active slot, so
+    // neighbouring records share a byte (the last of one is the first of the
+    // next). Other devices set their own layout (settingsRecordSize,
+    // settingsSlotStride).
     static constexpr size_t kSettingsRecordSize = 26;
     static constexpr size_t kSettingsSlotStride = 25;
+    // The longest settings record any device keeps (a mouse's 128-byte slot).
+    static constexpr size_t kMaxSettingsRecordSize = 128;
     // Slot events carry the slot in 4 bits.
     static constexpr size_t kSettingsSlots = 16;
 
@@ -48,7 +52,8 @@ struct SimFirmwareMemory {
     // Frame offsets are 16 bits: block 127 is the last one they reach.
     static constexpr size_t kMaxLightGroups = 128;
 
-    static constexpr size_t kBlockBufferSize = 4096;  // command 23
+    // Command 23: the recoil memory of a mouse, a plain buffer elsewhere.
+    static constexpr size_t kBlockBufferSize = 4096;
     static constexpr size_t kPowerRecordSize = 6;
 
     std::array<uint8_t, kInfoBlockSize> infoBlock{};
@@ -69,6 +74,10 @@ struct SimFirmwareMemory {
     bool hasStreamFrame = false;
     // What the 0xAA link query reports.
     bool receiverLinked = true;
+    // The layout of the settings slots in data memory (16 slots; the last
+    // must end within it).
+    size_t settingsRecordSize = kSettingsRecordSize;
+    size_t settingsSlotStride = kSettingsSlotStride;
 
     size_t KeyCount() const { return infoBlock[kKeyCountByte]; }
     size_t KeyTableSize() const;
@@ -82,13 +91,14 @@ struct SimFirmwareMemory {
     void SetLightGroups(size_t count);
 
     uint8_t ActiveSlot() const { return data[0]; }
-    static constexpr size_t SettingsOffset(size_t slot) { return kSettingsSlotStride * slot; }
-    // The 26 bytes at slot `slot`'s offset; empty past the last slot.
+    size_t SettingsOffset(size_t slot) const { return settingsSlotStride * slot; }
+    // The settingsRecordSize bytes at slot `slot`'s offset; empty past the
+    // last slot.
     std::vector<uint8_t> SettingsRecord(size_t slot) const;
-    // Stores bytes 1.. of `record` (at most 26 bytes) as slot `slot`. Byte 0
-    // is not written: at slot 0 it is the active slot index, at any other
-    // slot the previous slot's last byte. False past the last slot or for a
-    // longer record.
+    // Stores bytes 1.. of `record` (at most settingsRecordSize bytes) as slot
+    // `slot`. Byte 0 is not written: at slot 0 it is the active slot index;
+    // on the keyboard, at any other slot, the previous slot's last byte.
+    // False past the last slot or for a longer record.
     bool StoreSettingsRecord(size_t slot, const std::vector<uint8_t>& record);
 };
 

@@ -10,6 +10,11 @@
 //         the event codes 0x0401..0x11FF
 //      4. vendor command collection               (page 0xFF1C, usage 0x92, report id 4):
 //         63-byte input and 63-byte output reports (64 with the id byte)
+//
+// The simulated mouse has two interfaces:
+//  - interface 0: a boot mouse (one collection, unnumbered reports);
+//  - interface 1: the consumer event collection (collection 1) and the
+//    vendor command collection (collection 2), as the keyboard's 3 and 4.
 #pragma once
 
 #include <cstdint>
@@ -26,5 +31,7 @@ constexpr uint16_t kLastEventCode = 0x11FF;
 
 const std::vector<uint8_t>& KeyboardInterface0Descriptor();
 const std::vector<uint8_t>& KeyboardInterface1Descriptor();
+const std::vector<uint8_t>& MouseInterface0Descriptor();
+const std::vector<uint8_t>& MouseInterface1Descriptor();
 
 }  // namespace ivra::sim

@@ -18,23 +18,27 @@ constexpr uint32_t kLongestScriptMs = 24u * 3600u * 1000u;
 struct ActionName {
     SimScriptAction action;
     const char* name;
-    const char* argument;  // the one further key the step takes, if any
+    // The further keys the step takes, if any.
+    const char* argument = nullptr;
+    const char* secondArgument = nullptr;
 };
 
 constexpr ActionName kActions[] = {
-    {SimScriptAction::kUnplug, "unplug", nullptr},
-    {SimScriptAction::kPlug, "plug", nullptr},
+    {SimScriptAction::kUnplug, "unplug"},
+    {SimScriptAction::kPlug, "plug"},
     {SimScriptAction::kEvent, "event", "code"},
-    {SimScriptAction::kLinkDown, "linkDown", nullptr},
-    {SimScriptAction::kLinkUp, "linkUp", nullptr},
+    {SimScriptAction::kLinkDown, "linkDown"},
+    {SimScriptAction::kLinkUp, "linkUp"},
     {SimScriptAction::kKeyPress, "keyPress", "key"},
     {SimScriptAction::kKeyRelease, "keyRelease", "key"},
     {SimScriptAction::kDeviceSettings, "deviceSettings", "hex"},
     {SimScriptAction::kSlot, "slot", "slot"},
+    {SimScriptAction::kDpiStage, "dpiStage", "stage"},
+    {SimScriptAction::kPower, "power", "battery", "charge"},
 };
 
 constexpr const char kActionList[] =
-    "unplug, plug, event, linkDown, linkUp, keyPress, keyRelease, deviceSettings, slot";
+    "unplug, plug, event, linkDown, linkUp, keyPress, keyRelease, deviceSettings, slot, dpiStage, power";
 
 // The further keys, and who may give them.
 struct Argument {
@@ -47,7 +51,13 @@ constexpr Argument kArguments[] = {
     {"key", "only keyPress and keyRelease take a key"},
     {"hex", "only deviceSettings takes hex"},
     {"slot", "only a slot step takes a slot"},
+    {"stage", "only a dpiStage step takes a stage"},
+    {"battery", "only a power step takes a battery level"},
+    {"charge", "only a power step takes a charge state"},
 };
+
+// The highest DPI stage an event can carry (4 bits).
+constexpr int64_t kLastEventStage = 15;
 
 std::optional<int64_t> IntegerIn(const Json::Value& value, int64_t min, int64_t max) {
     if (!value.isIntegral() || !value.isInt64() || value.asInt64() < min || value.asInt64() > max) {
@@ -62,9 +72,10 @@ bool ParseStep(const Json::Value& item, const std::string& where, SimScriptStep&
         return false;
     };
     if (!item.isObject()) return fail("", "must be an object");
-    static const std::set<std::string> allowed = {"atMs", "do", "code", "key", "hex", "slot"};
+    static const std::set<std::string> kAllowed = {"atMs", "do",    "code",    "key",   "hex",
+                                                   "slot", "stage", "battery", "charge"};
     for (const std::string& name : item.getMemberNames()) {
-        if (allowed.count(name) == 0) return fail(name, "unknown key");
+        if (kAllowed.count(name) == 0) return fail(name, "unknown key");
     }
     const std::optional<int64_t> at = IntegerIn(item["atMs"], 0, kLongestScriptMs);
     if (!at) return fail("atMs", "must be an integer between 0 and " + std::to_string(kLongestScriptMs));
@@ -80,7 +91,8 @@ bool ParseStep(const Json::Value& item, const std::string& where, SimScriptStep&
     step.action = found->action;
 
     for (const Argument& argument : kArguments) {
-        const bool takes = found->argument != nullptr && std::string(argument.key) == found->argument;
+        const auto named = [&](const char* key) { return key != nullptr && std::string(argument.key) == key; };
+        const bool takes = named(found->argument) || named(found->secondArgument);
         if (!takes && item.isMember(argument.key)) return fail(argument.key, argument.onlyWith);
     }
     switch (step.action) {
@@ -101,7 +113,9 @@ bool ParseStep(const Json::Value& item, const std::string& where, SimScriptStep&
             const Json::Value& hex = item["hex"];
             if (!hex.isString()) return fail("hex", "must be a hex string");
             std::string why;
-            if (!ParseHexBytes(hex.asString(), SimFirmwareMemory::kSettingsRecordSize, step.settings, why)) {
+            // The device's own record size is checked when the script is
+            // given to a device (SimDeviceFile).
+            if (!ParseHexBytes(hex.asString(), SimFirmwareMemory::kMaxSettingsRecordSize, step.settings, why)) {
                 return fail("hex", why);
             }
             break;
@@ -113,6 +127,21 @@ bool ParseStep(const Json::Value& item, const std::string& where, SimScriptStep&
                                         std::to_string(SimFirmwareMemory::kSettingsSlots - 1));
             }
             step.slot = static_cast<uint8_t>(*slot);
+            break;
+        }
+        case SimScriptAction::kDpiStage: {
+            const std::optional<int64_t> stage = IntegerIn(item["stage"], 0, kLastEventStage);
+            if (!stage) return fail("stage", "must be an integer between 0 and " + std::to_string(kLastEventStage));
+            step.stage = static_cast<uint8_t>(*stage);
+            break;
+        }
+        case SimScriptAction::kPower: {
+            const std::optional<int64_t> battery = IntegerIn(item["battery"], 0, 100);
+            if (!battery) return fail("battery", "must be an integer between 0 and 100");
+            const std::optional<int64_t> charge = IntegerIn(item["charge"], 0, 255);
+            if (!charge) return fail("charge", "must be an integer between 0 and 255");
+            step.battery = static_cast<uint8_t>(*battery);
+            step.charge = static_cast<uint8_t>(*charge);
             break;
         }
         case SimScriptAction::kUnplug:

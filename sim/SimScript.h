@@ -1,7 +1,8 @@
 // A timed script of things that happen to a simulated device while a
 // program runs: unplug, plug, an event, the receiver link going down or up,
-// and what the user does on the keyboard (keys pressed and released, lights
-// changed with the keyboard's own keys, another settings slot chosen).
+// and what the user does on the device (keys pressed and released, settings
+// changed with the device's own buttons, another settings slot or DPI stage
+// chosen) or what its battery does.
 // Given as the "script" key of a device file (sim/README.md).
 #pragma once
 
@@ -25,6 +26,8 @@ enum class SimScriptAction {
     kKeyRelease,
     kDeviceSettings,
     kSlot,
+    kDpiStage,
+    kPower,
 };
 
 struct SimScriptStep {
@@ -34,6 +37,9 @@ struct SimScriptStep {
     uint8_t key = 0;                // for KeyPress and KeyRelease: the keyboard's key index
     std::vector<uint8_t> settings;  // for DeviceSettings: the settings record
     uint8_t slot = 0;               // for Slot
+    uint8_t stage = 0;              // for DpiStage
+    uint8_t battery = 0;            // for Power: percent
+    uint8_t charge = 0;             // for Power: charge state
 };
 
 // Parses the "script" array (steps are sorted by time, stable). On failure

@@ -4,6 +4,7 @@
 
 #include "SimHidBackend.h"
 #include "SimKeyboard.h"
+#include "SimMouse.h"
 #include "SimReceiver.h"
 
 namespace ivra::sim {
@@ -56,12 +57,12 @@ bool SimScriptRunner::Pass() {
 
 namespace {
 
-// The keyboard a step of the user's acts on: the device itself, or the one
+// The device a step of the user's acts on: the device itself, or the one
 // behind a receiver (its reports then reach the host through the receiver).
-SimKeyboard* KeyboardOf(SimDevice& device) {
-    if (auto* keyboard = dynamic_cast<SimKeyboard*>(&device)) return keyboard;
+SimCommandDevice* CommandDeviceOf(SimDevice& device) {
+    if (auto* direct = dynamic_cast<SimCommandDevice*>(&device)) return direct;
     if (auto* receiver = dynamic_cast<SimReceiver*>(&device)) {
-        return dynamic_cast<SimKeyboard*>(&receiver->Wireless().Device());
+        return dynamic_cast<SimCommandDevice*>(&receiver->Wireless().Device());
     }
     return nullptr;
 }
@@ -70,7 +71,9 @@ SimKeyboard* KeyboardOf(SimDevice& device) {
 
 void SimScriptRunner::Apply(SimHidBackend& backend, const std::shared_ptr<SimDevice>& device,
                             const SimScriptStep& step) {
-    SimKeyboard* keyboard = KeyboardOf(*device);
+    SimCommandDevice* user = CommandDeviceOf(*device);
+    auto* keyboard = dynamic_cast<SimKeyboard*>(user);
+    auto* mouse = dynamic_cast<SimMouse*>(user);
     auto* receiver = dynamic_cast<SimReceiver*>(device.get());
     switch (step.action) {
         case SimScriptAction::kUnplug: backend.Unplug(backend.IdOf(*device)); break;
@@ -78,11 +81,11 @@ void SimScriptRunner::Apply(SimHidBackend& backend, const std::shared_ptr<SimDev
         case SimScriptAction::kEvent:
             if (receiver != nullptr) {
                 receiver->EmitEvent(step.code);
-            } else if (keyboard != nullptr) {
-                keyboard->EmitEvent(step.code);
+            } else if (user != nullptr) {
+                user->EmitEvent(step.code);
             }
             break;
-        // What the user does on the keyboard itself.
+        // What the user does on the device itself.
         case SimScriptAction::kKeyPress:
             if (keyboard != nullptr) keyboard->PressKey(step.key);
             break;
@@ -90,18 +93,24 @@ void SimScriptRunner::Apply(SimHidBackend& backend, const std::shared_ptr<SimDev
             if (keyboard != nullptr) keyboard->ReleaseKey(step.key);
             break;
         case SimScriptAction::kDeviceSettings:
-            if (keyboard != nullptr) keyboard->ChangeSettingsOnDevice(step.settings);
+            if (user != nullptr) user->ChangeSettingsOnDevice(step.settings);
             break;
         case SimScriptAction::kSlot:
-            if (keyboard != nullptr) keyboard->SwitchSlot(step.slot);
+            if (user != nullptr) user->SwitchSlot(step.slot);
+            break;
+        case SimScriptAction::kDpiStage:
+            if (mouse != nullptr) mouse->SelectDpiStage(step.stage);
+            break;
+        case SimScriptAction::kPower:
+            if (user != nullptr) user->SetPower(step.battery, step.charge);
             break;
         case SimScriptAction::kLinkDown:
         case SimScriptAction::kLinkUp: {
             const bool up = step.action == SimScriptAction::kLinkUp;
             if (receiver != nullptr) {
                 receiver->SetLinked(up);
-            } else if (keyboard != nullptr) {
-                keyboard->Firmware().ModifyMemory([up](SimFirmwareMemory& memory) { memory.receiverLinked = up; });
+            } else if (user != nullptr) {
+                user->Firmware().ModifyMemory([up](SimFirmwareMemory& memory) { memory.receiverLinked = up; });
             }
             break;
         }

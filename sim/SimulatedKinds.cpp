@@ -8,6 +8,7 @@
 
 #include "SimDeviceFile.h"
 #include "SimKeyboard.h"
+#include "SimMouse.h"
 #include "SimReceiver.h"
 #include "SimScript.h"
 
@@ -42,12 +43,13 @@ std::vector<SimScriptStep> DefaultLinkScript() {
     return {down, up};
 }
 
-// The keyboard behind its receiver. The file is a keyboard's device file
+// A device behind its receiver. The file is the device's own device file
 // whose "link" key scripts the link; its "script" runs on the receiver (the
-// device on the bus), the keyboard's own actions reaching the host through it.
-std::shared_ptr<SimDevice> MakeKeyboardReceiver(const std::string& file, std::string& error) {
-    auto keyboard = std::make_shared<SimKeyboard>();
-    auto receiver = std::make_shared<SimReceiver>(keyboard);
+// device on the bus), the device's own actions reaching the host through it.
+template <typename Device>
+std::shared_ptr<SimDevice> MakeReceiverFor(uint16_t receiverProductId, const std::string& file, std::string& error) {
+    auto device = std::make_shared<Device>();
+    auto receiver = std::make_shared<SimReceiver>(device, receiverProductId);
     std::vector<SimScriptStep> link = DefaultLinkScript();
     if (!file.empty()) {
         Json::Value root;
@@ -61,18 +63,32 @@ std::shared_ptr<SimDevice> MakeKeyboardReceiver(const std::string& file, std::st
         } else {
             link.clear();
         }
-        if (!ApplySimDeviceJson(root, *keyboard, keyboard->Firmware(), error)) {
+        if (!ApplySimDeviceJson(root, *device, device->Firmware(), error)) {
             error = file + ": " + error;
             return nullptr;
         }
     }
-    std::vector<SimScriptStep> script = keyboard->Script();
+    std::vector<SimScriptStep> script = device->Script();
     script.insert(script.end(), link.begin(), link.end());
     std::stable_sort(script.begin(), script.end(),
                      [](const SimScriptStep& a, const SimScriptStep& b) { return a.atMs < b.atMs; });
-    keyboard->SetScript({});
+    device->SetScript({});
     receiver->SetScript(std::move(script));
     return receiver;
+}
+
+std::shared_ptr<SimDevice> MakeKeyboardReceiver(const std::string& file, std::string& error) {
+    return MakeReceiverFor<SimKeyboard>(kReceiverProductId, file, error);
+}
+
+std::shared_ptr<SimDevice> MakeMouse(const std::string& file, std::string& error) {
+    auto mouse = std::make_shared<SimMouse>();
+    if (!file.empty() && !LoadSimDeviceFile(file, *mouse, mouse->Firmware(), error)) return nullptr;
+    return mouse;
+}
+
+std::shared_ptr<SimDevice> MakeMouseReceiver(const std::string& file, std::string& error) {
+    return MakeReceiverFor<SimMouse>(kMouseReceiverProductId, file, error);
 }
 
 // The receiver's own slot rows, paired by name with the keyboard's cable
@@ -86,13 +102,38 @@ constexpr const char kKeyboardReceiverRows[] = R"({"slots": [
    "partner": "keyboard-events"}
 ]})";
 
-constexpr std::array<SimulatedKind, 6> kSimulatedKinds = {{
+// The mouse's rows, which no shipped catalogue holds: its slot rows by cable
+// and through its receiver, partners of each other, and its page. One
+// document for both kinds, so that simulating both adds it once.
+constexpr const char kMouseRows[] = R"({"slots": [
+  {"name": "sim-mouse-commands", "vendorId": "0x3151", "productId": "0x4011", "interface": 1,
+   "collection": 2, "kind": "mouse", "role": "command", "usagePage": "0xFF1C", "usage": "0x0092",
+   "partner": "sim-mouse-receiver-commands"},
+  {"name": "sim-mouse-events", "vendorId": "0x3151", "productId": "0x4011", "interface": 1,
+   "collection": 1, "kind": "mouse", "role": "event", "usagePage": "0x000C", "usage": "0x0001",
+   "partner": "sim-mouse-receiver-events"},
+  {"name": "sim-mouse-receiver-commands", "vendorId": "0x3151", "productId": "0x4012", "interface": 1,
+   "collection": 2, "kind": "mouse-receiver", "role": "command", "usagePage": "0xFF1C", "usage": "0x0092",
+   "partner": "sim-mouse-commands"},
+  {"name": "sim-mouse-receiver-events", "vendorId": "0x3151", "productId": "0x4012", "interface": 1,
+   "collection": 1, "kind": "mouse-receiver", "role": "event", "usagePage": "0x000C", "usage": "0x0001",
+   "partner": "sim-mouse-events"}
+], "options": [
+  {"kindName": "mouse", "kind": "mouse", "vendorId": "0x3151", "productId": "0x4011", "variant": 0,
+   "modelIndex": 1, "optionXml": "XML\\CustomControlXML\\DeviceOption.xml", "tabGroup": "tab_header_device",
+   "powerSwitch": "device_power_switch",
+   "page": {"ledCount": 6, "keyCount": 7, "batteryPowered": 1, "indicatorLed": -1,
+            "pageXml": "XML\\DeviceXml\\mousedevice.xml", "lightControl": "norvo_light"}}
+]})";
+
+constexpr std::array<SimulatedKind, 7> kSimulatedKinds = {{
     {"keyboard", "", &MakeKeyboard, nullptr},
     {"keyboard_7210", "", &MakeKeyboard7210, nullptr},
-    {"mouse", "", nullptr, nullptr},
+    {"mouse", "", &MakeMouse, kMouseRows},
     {"MousePad", "pad", nullptr, nullptr},
     {"HD", "headset", nullptr, nullptr},
     {"keyboard-receiver", "", &MakeKeyboardReceiver, kKeyboardReceiverRows},
+    {"mouse-receiver", "", &MakeMouseReceiver, kMouseRows},
 }};
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {

@@ -17,7 +17,7 @@
 #include "base/UiLoop.h"
 #include "models/lighting/EffectTicks.h"
 #include "drivers/keyboard/KestrelKeyboardDevice.h"
-#include "drivers/keyboard/MacroImage.h"
+#include "drivers/MacroImage.h"
 #include "models/profile/MacroList.h"
 #include "models/lighting/LightRecordLayout.h"
 #include "base/DebugOutput.h"

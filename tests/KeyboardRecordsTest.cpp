@@ -8,7 +8,7 @@
 #include "drivers/keyboard/KeyboardLightImages.h"
 #include "drivers/keyboard/KeyboardSettingsRecord.h"
 #include "models/profile/KeyboardSystemStages.h"
-#include "drivers/keyboard/MacroImage.h"
+#include "drivers/MacroImage.h"
 #include "models/lighting/LightRecordLayout.h"
 
 namespace ivra {

@@ -270,8 +270,9 @@ TEST(SimulateOptionTest, RejectsBadEntries) {
         {"", "empty entry"},
         {"keyboard,", "empty entry"},
         {"hub",
-         "unknown device kind \"hub\" (known: keyboard, keyboard_7210, mouse, MousePad, HD or keyboard-receiver)"},
-        {"mouse", "no simulated device for kind \"mouse\" yet"},
+         "unknown device kind \"hub\" (known: keyboard, keyboard_7210, mouse, MousePad, HD, keyboard-receiver or "
+         "mouse-receiver)"},
+        {"pad", "no simulated device for kind \"pad\" yet"},
         {"keyboard,headset:x.json", "no simulated device for kind \"headset\" yet"},
         {":x.json", "empty device kind"},
         {"keyboard:", "missing file name"},
@@ -295,13 +296,13 @@ TEST(SimulateOptionTest, KindNamesAreTheRegistrysInAnyCase) {
     const struct {
         std::string option;
         bool builds;
-        std::string message;  // when it does not build
+        std::string message;  // when it does not build; the device's kind when it does
     } cases[] = {
-        {"keyboard", true, ""},
-        {"KEYBOARD", true, ""},
-        {"KeyBoard,keyboard", true, ""},
-        {"keyboard_7210", true, ""},
-        {"Mouse", false, "no simulated device for kind \"Mouse\" yet"},
+        {"keyboard", true, "keyboard"},
+        {"KEYBOARD", true, "keyboard"},
+        {"KeyBoard,keyboard", true, "keyboard"},
+        {"keyboard_7210", true, "keyboard"},
+        {"Mouse", true, "mouse"},
         {"pad", false, "no simulated device for kind \"pad\" yet"},
         {"MOUSEPAD", false, "no simulated device for kind \"MOUSEPAD\" yet"},
         {"hd", false, "no simulated device for kind \"hd\" yet"},
@@ -314,7 +315,7 @@ TEST(SimulateOptionTest, KindNamesAreTheRegistrysInAnyCase) {
         EXPECT_EQ(BuildSimulatedDevices(c.option, devices, error), c.builds) << error;
         if (c.builds) {
             ASSERT_FALSE(devices.empty());
-            for (const auto& device : devices) EXPECT_STREQ(device->Kind(), "keyboard");
+            for (const auto& device : devices) EXPECT_EQ(device->Kind(), c.message);
         } else {
             EXPECT_NE(error.find(c.message), std::string::npos) << error;
         }

@@ -67,6 +67,14 @@ Json::Value CapabilitiesJson(const DeviceCapabilities& capabilities) {
     out["macros"] = capabilities.macros;
     out["systemSettingsOwnPage"] = capabilities.systemSettingsOwnPage;
     out["receiver"] = capabilities.receiver;
+    Json::Value namedKeys(Json::arrayValue);
+    for (const NamedKey& key : capabilities.namedKeys) {
+        Json::Value entry(Json::objectValue);
+        entry["name"] = key.name;
+        entry["languageKey"] = key.languageKey;
+        namedKeys.append(entry);
+    }
+    out["namedKeys"] = namedKeys;
     out["lights"] = LightsJson(capabilities.lights);
 
     Json::Value settings(Json::arrayValue);
@@ -85,7 +93,15 @@ Json::Value CapabilitiesJson(const DeviceCapabilities& capabilities) {
     dpi["minDpi"] = capabilities.dpi.minDpi;
     dpi["maxDpi"] = capabilities.dpi.maxDpi;
     dpi["step"] = capabilities.dpi.step;
+    dpi["maxLevel"] = capabilities.dpi.maxLevel;
     out["dpi"] = dpi;
+
+    Json::Value recoil(Json::objectValue);
+    recoil["guns"] = capabilities.recoil.guns;
+    recoil["bullets"] = capabilities.recoil.bullets;
+    recoil["maxDistance"] = capabilities.recoil.maxDistance;
+    recoil["maxDelay"] = capabilities.recoil.maxDelay;
+    out["recoil"] = recoil;
 
     Json::Value rates(Json::arrayValue);
     for (int rate : capabilities.reportRates) rates.append(rate);

@@ -40,6 +40,9 @@ const char* NeededPartName(NeededPart part) {
         case NeededPart::kKeys: return "keys";
         case NeededPart::kMacros: return "macros";
         case NeededPart::kSettings: return "settings";
+        case NeededPart::kDpi: return "DPI stages";
+        case NeededPart::kRecoil: return "recoil patterns";
+        case NeededPart::kPower: return "power status";
     }
     return "";
 }
@@ -93,6 +96,9 @@ bool DeviceSession::HasPart(const KestrelUSBDevice& device) const {
         case NeededPart::kKeys: return device.Keys() != nullptr;
         case NeededPart::kMacros: return device.Macros() != nullptr;
         case NeededPart::kSettings: return device.Settings() != nullptr;
+        case NeededPart::kDpi: return device.Dpi() != nullptr;
+        case NeededPart::kRecoil: return device.Recoil() != nullptr;
+        case NeededPart::kPower: return device.Power() != nullptr;
     }
     return false;
 }

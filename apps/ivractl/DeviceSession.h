@@ -27,9 +27,10 @@
 namespace ivra::cli {
 
 // The part of a device a verb works on.
-enum class NeededPart { kAny, kLighting, kKeys, kMacros, kSettings };
+enum class NeededPart { kAny, kLighting, kKeys, kMacros, kSettings, kDpi, kRecoil, kPower };
 
-// "lights", "keys", "macros", "settings" ("" for kAny).
+// "lights", "keys", "macros", "settings", "DPI stages", "recoil patterns",
+// "power status" ("" for kAny).
 const char* NeededPartName(NeededPart part);
 
 // The kind names and option rows of the catalogue that the present HID

@@ -28,6 +28,7 @@
 #include "models/lighting/LightSettings.h"
 #include "models/profile/KeyboardSystemStages.h"
 #include "services/DeviceService.h"
+#include "services/KindRegistry.h"
 #include "VerbTable.h"
 
 namespace ivra::cli {
@@ -137,8 +138,33 @@ std::string HexAssignment(const AssignmentSlot& slot) {
 }
 
 // The assignment's English name; a macro key is named by its macro.
-std::string EnglishName(Assignment assignment, const std::vector<std::string>& macroNames) {
-    return EnglishAssignmentText(AssignmentName(assignment, macroNames, KeyDeviceFamily::kKeyboard));
+std::string EnglishName(Assignment assignment, const std::vector<std::string>& macroNames, KeyDeviceFamily family) {
+    return EnglishAssignmentText(AssignmentName(assignment, macroNames, family));
+}
+
+// How the device's assignments are named: a device that names its own keys
+// (a mouse's buttons) the mouse's way, any other the keyboard's.
+KeyDeviceFamily FamilyOf(const DeviceCapabilities& capabilities) {
+    return capabilities.namedKeys.empty() ? KeyDeviceFamily::kKeyboard : KeyDeviceFamily::kMouse;
+}
+
+// The key-list position of the key the device names `name` (any case), or -1.
+int NamedKeyPosition(const DeviceCapabilities& capabilities, const std::string& name) {
+    const auto lower = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    for (size_t p = 0; p < capabilities.namedKeys.size(); ++p) {
+        if (lower(capabilities.namedKeys[p].name) == lower(name)) return static_cast<int>(p);
+    }
+    return -1;
+}
+
+// "left, right, ..." for messages.
+std::string NamedKeysText(const DeviceCapabilities& capabilities) {
+    std::string text;
+    for (const NamedKey& key : capabilities.namedKeys) text += (text.empty() ? "" : ", ") + key.name;
+    return text;
 }
 
 Json::Value LightJson(const light::LightSettings& light, const light::LightNameLists& names) {
@@ -169,6 +195,10 @@ Json::Value SettingsJson(KestrelUSBDevice& device, const std::string& delayPrefi
         if (!value) continue;
         out[setting.name] = *value;
         if (setting.name == "delay") out["delayLabel"] = RepeatDelayLabel(delayPrefix, static_cast<uint16_t>(*value));
+        const std::vector<int>& rates = device.Capabilities().reportRates;
+        if (setting.name == "rate" && *value >= 0 && static_cast<size_t>(*value) < rates.size()) {
+            out["rateHz"] = rates[static_cast<size_t>(*value)];
+        }
     }
     return out;
 }
@@ -514,6 +544,17 @@ int RunLightCommand(CommandContext& context, const std::vector<std::string>& arg
 
 namespace {
 
+// The capabilities of the --kind's devices, from a driver of that kind that
+// is never connected; nothing without --kind or for a kind without a driver.
+std::optional<DeviceCapabilities> KindCapabilities(CommandContext& context) {
+    const KindTraits* traits = FindKindByName(context.Options().kind);
+    IHidBackend* backend = traits != nullptr && traits->makeDriver != nullptr ? context.Backend() : nullptr;
+    if (backend == nullptr) return std::nullopt;
+    const DevicePtr probe = traits->makeDriver(DriverContext(*backend));
+    if (probe == nullptr) return std::nullopt;
+    return probe->Capabilities();
+}
+
 // "macro:NAME", the prefix in any case.
 bool IsMacroName(const std::string& text) {
     constexpr std::string_view kPrefix = "macro:";
@@ -537,42 +578,75 @@ std::vector<std::string> MacroNamesOf(KestrelUSBDevice& device) {
 int RunDeviceKeyVerb(CommandContext& context, const std::vector<std::string>& args, const VerbTable& keyVerbs) {
     const std::string& verb = args[0];
     int position = -1;
+    // A position given by name (a device that names its keys), resolved
+    // once the device is picked.
+    std::string positionName;
     std::optional<Assignment> assignment;
-    const auto badPosition = [&](int keyCount) {
-        const std::string range = "POSITION 0.." + std::to_string(keyCount - 1);
+    const auto badPosition = [&](const DeviceCapabilities& capabilities) {
+        std::string range = "POSITION 0.." + std::to_string(capabilities.keyCount - 1);
+        if (!capabilities.namedKeys.empty()) range += " or a button name (" + NamedKeysText(capabilities) + ")";
         return UsageError(context,
                           verb == "set" ? "key set: needs a " + range + " and three bytes in hex"
                                         : "key default: needs a " + range,
                           keyVerbs);
     };
+    // Before a device is picked: the --kind's positions, or the keyboard's.
+    const auto kindPosition = [&] {
+        const std::optional<DeviceCapabilities> kind = KindCapabilities(context);
+        if (kind && kind->keyCount > 0) return badPosition(*kind);
+        return UsageError(context,
+                          verb == "set" ? "key set: needs a POSITION 0..125 and three bytes in hex"
+                                        : "key default: needs a POSITION 0..125",
+                          keyVerbs);
+    };
+    const auto readPosition = [&](const std::string& text) {
+        if (ParsePosition(text, position)) return true;
+        const bool name = !text.empty() && std::isalpha(static_cast<unsigned char>(text[0])) != 0;
+        if (name) positionName = text;
+        return name;
+    };
     if (verb == "show") {
         if (args.size() != 1) return UsageError(context, "key show: takes no arguments", keyVerbs);
     } else if (verb == "set") {
-        if (args.size() != 3 || !ParsePosition(args[1], position)) {
-            return UsageError(context, "key set: needs a POSITION 0..125 and three bytes in hex", keyVerbs);
+        if (args.size() != 3 || !readPosition(args[1])) {
+            return kindPosition();
         }
         // Three bytes in hex, or a name as `key name` prints it; a macro's
         // name is looked up once the kind's macro list is known.
         assignment = ParseThreeByteHex(args[2]);
-        if (!assignment) assignment = AssignmentFromName(args[2], {}, KeyDeviceFamily::kKeyboard);
         if (!assignment && !IsMacroName(args[2])) {
-            return UsageError(context, "key set: \"" + args[2] + "\" is neither three bytes in hex nor a key name",
-                              keyVerbs);
+            // Named the keyboard's way or the mouse's: which one the device
+            // takes is known once it is picked.
+            const bool named = AssignmentFromName(args[2], {}, KeyDeviceFamily::kKeyboard).has_value() ||
+                               AssignmentFromName(args[2], {}, KeyDeviceFamily::kMouse).has_value();
+            if (!named) {
+                return UsageError(context, "key set: \"" + args[2] + "\" is neither three bytes in hex nor a key name",
+                                  keyVerbs);
+            }
         }
-    } else if (args.size() != 2 || !ParsePosition(args[1], position)) {
-        return UsageError(context, "key default: needs a POSITION 0..125", keyVerbs);
+    } else if (args.size() != 2 || !readPosition(args[1])) {
+        return kindPosition();
     }
     DeviceSession session(context, NeededPart::kKeys);
     if (!Prepare(context, session)) return kExitFailed;
     KestrelUSBDevice& device = session.Device();
-    const int keyCount = device.Capabilities().keyCount;
-    if (position >= keyCount) return badPosition(keyCount);
+    const DeviceCapabilities& capabilities = device.Capabilities();
+    const KeyDeviceFamily family = FamilyOf(capabilities);
+    if (!positionName.empty()) position = NamedKeyPosition(capabilities, positionName);
+    if ((!positionName.empty() && position < 0) || position >= capabilities.keyCount) return badPosition(capabilities);
+    if (verb == "set" && !assignment && !IsMacroName(args[2])) {
+        assignment = AssignmentFromName(args[2], {}, family);
+        if (!assignment) {
+            return UsageError(context, "key set: \"" + args[2] + "\" is not a key name of the " + session.DeviceName(),
+                              keyVerbs);
+        }
+    }
     if (!Connect(context, session)) return kExitFailed;
     IKeysPart& keysPart = *device.Keys();
     // The macro names name macro keys, and a macro key is set by its name.
     const std::vector<std::string> macros = MacroNamesOf(device);
     if (verb == "set" && !assignment) {
-        assignment = AssignmentFromName(args[2], macros, KeyDeviceFamily::kKeyboard);
+        assignment = AssignmentFromName(args[2], macros, family);
         if (!assignment) {
             context.Err() << "ivractl: key set: the " << session.DeviceName() << " has no macro \"" << args[2].substr(6)
                           << "\"\n";
@@ -603,11 +677,12 @@ int RunDeviceKeyVerb(CommandContext& context, const std::vector<std::string>& ar
         if (position >= 0 && static_cast<int>(p) != position) continue;
         Json::Value entry(Json::objectValue);
         entry["position"] = static_cast<int>(p);
+        if (p < capabilities.namedKeys.size()) entry["button"] = capabilities.namedKeys[p].name;
         entry["key"] = p < table.positions.size() && table.positions[p].key >= 0 ? Json::Value(table.positions[p].key)
                                                                                  : Json::Value();
         entry["assignment"] = HexAssignment(keys[p].current);
         entry["default"] = HexAssignment(keys[p].defaults);
-        entry["name"] = EnglishName(keys[p].current.Bytes(), macros);
+        entry["name"] = EnglishName(keys[p].current.Bytes(), macros, family);
         list.append(entry);
     }
     if (context.Options().json) {
@@ -618,6 +693,7 @@ int RunDeviceKeyVerb(CommandContext& context, const std::vector<std::string>& ar
             std::snprintf(line, sizeof line, "%3d key %3s  %s (default %s)  ", entry["position"].asInt(),
                           entry["key"].isNull() ? "-" : std::to_string(entry["key"].asInt()).c_str(),
                           entry["assignment"].asCString(), entry["default"].asCString());
+            if (entry.isMember("button")) context.Out() << entry["button"].asString() << ": ";
             context.Out() << line << entry["name"].asString() << "\n";
         }
     }
@@ -655,7 +731,98 @@ int RunMacroWrite(CommandContext& context) {
                                (macros->reason.empty() ? std::string() : ": " + macros->reason));
 }
 
+namespace {
+
+// What each setting is, for the help; its range is the device's.
+struct SettingText {
+    std::string_view name;
+    std::string_view text;
+    std::string_view afterRange = {};  // what the numbers mean
+};
+
+constexpr SettingText kSettingTexts[] = {
+    {"repeat", "repeat rate"},
+    {"delay", "repeat delay", " = 250..1000 ms"},
+    {"winlock", "Windows-key lock"},
+    {"wflag", "W switch"},
+    {"key6", "6-key switch"},
+    {"rate", "report rate choice"},
+    {"pointer-speed", "pointer speed"},
+    {"precision", "pointer precision"},
+    {"double-click", "double-click time, ms"},
+    {"scroll-page", "wheel scrolls a page at a time"},
+    {"scroll-lines", "lines per wheel notch"},
+};
+
+// The settings noun's help with the options and ranges of one device's
+// settings, so that a kind is never shown another kind's ranges.
+class SettingsHelp {
+public:
+    explicit SettingsHelp(const DeviceCapabilities& capabilities) {
+        for (const SettingCapability& setting : capabilities.settings) {
+            std::string text = std::string(setting.name);
+            std::string_view afterRange;
+            for (const SettingText& known : kSettingTexts) {
+                if (known.name != setting.name) continue;
+                text = known.text;
+                afterRange = known.afterRange;
+            }
+            text += " " + std::to_string(setting.min) + ".." + std::to_string(setting.max) + std::string(afterRange);
+            if (setting.name == "rate" && !capabilities.reportRates.empty()) {
+                text += " =";
+                for (size_t i = 0; i < capabilities.reportRates.size(); ++i) {
+                    text += (i == 0 ? " " : ", ") + std::to_string(capabilities.reportRates[i]);
+                }
+                text += " Hz";
+            }
+            if (!setting.writesDevice) text += " (profile only)";
+            names_.push_back("--" + setting.name + " N");
+            texts_.push_back(std::move(text));
+        }
+        for (size_t i = 0; i < names_.size(); ++i) options_.push_back(VerbOption{names_[i], texts_[i]});
+        verbs_[0] = kSettingsVerbList[0];
+        verbs_[0].description = "the device's settings (from its profile)";
+        verbs_[1] = kSettingsVerbList[1];
+        verbs_[1].description = "change them and save the profile; the values the\n"
+                                "device keeps are also written to it:";
+        verbs_[1].options = options_;
+        table_ = kSettingsVerbs;
+        table_.head = "Usage: ivractl [--simulate KINDS] [--kind NAME] settings VERB [options]\n\n";
+        table_.verbs = verbs_;
+    }
+    SettingsHelp(const SettingsHelp&) = delete;
+    SettingsHelp& operator=(const SettingsHelp&) = delete;
+
+    const VerbTable& Table() const { return table_; }
+
+private:
+    std::vector<std::string> names_;
+    std::vector<std::string> texts_;
+    std::vector<VerbOption> options_;
+    Verb verbs_[2];
+    VerbTable table_;
+};
+
+// A usage error of the settings verbs with the help of `device`'s settings
+// (once it is picked), or of the --kind's, or the keyboard's.
+int SettingsUsageError(CommandContext& context, const std::string& message,
+                       const DeviceCapabilities* device = nullptr) {
+    std::optional<DeviceCapabilities> kind;
+    if (device == nullptr) kind = KindCapabilities(context);
+    if (kind) device = &*kind;
+    if (device == nullptr) return UsageError(context, message, kSettingsVerbs);
+    const SettingsHelp help(*device);
+    return UsageError(context, message, help.Table());
+}
+
+}  // namespace
+
 int RunSettingsCommand(CommandContext& context, const std::vector<std::string>& args) {
+    // With --kind the help and the usage errors show that kind's settings.
+    if (const std::optional<DeviceCapabilities> capabilities = KindCapabilities(context)) {
+        const SettingsHelp help(*capabilities);
+        return RunVerb(context, help.Table(), args);
+    }
     return RunVerb(context, kSettingsVerbs, args);
 }
 
@@ -687,9 +854,9 @@ bool ParseSettings(const std::vector<std::string>& args, const DeviceCapabilitie
 // settings show | set OPTIONS
 int ShowOrSetSettings(CommandContext& context, const std::vector<std::string>& args) {
     const bool set = args[0] == "set";
-    if (set && args.size() == 1) return UsageError(context, "settings set: nothing to set", kSettingsVerbs);
+    if (set && args.size() == 1) return SettingsUsageError(context, "settings set: nothing to set");
     if (!set && (args[0] != "show" || args.size() != 1)) {
-        return UsageError(context, "settings: unknown verb or arguments", kSettingsVerbs);
+        return SettingsUsageError(context, "settings: unknown verb or arguments");
     }
     DeviceSession session(context, NeededPart::kSettings);
     if (!Prepare(context, session)) return kExitFailed;
@@ -697,7 +864,7 @@ int ShowOrSetSettings(CommandContext& context, const std::vector<std::string>& a
     std::vector<std::pair<std::string, int>> changes;
     std::string error;
     if (set && !ParseSettings(args, device.Capabilities(), changes, error)) {
-        return UsageError(context, error, kSettingsVerbs);
+        return SettingsUsageError(context, error, &device.Capabilities());
     }
     if (!Connect(context, session)) return kExitFailed;
     bool saved = true;

@@ -28,6 +28,12 @@ int RunLightStream(CommandContext& context, const std::vector<std::string>& args
 int RunLightPaint(CommandContext& context, const std::vector<std::string>& args);
 int RunLightGroup(CommandContext& context, const std::vector<std::string>& args);
 int RunLightAudio(CommandContext& context, const std::vector<std::string>& args);
+// dpi show | set STAGE OPTIONS | select STAGE (DpiCommands.cpp).
+int RunDpiCommand(CommandContext& context, const std::vector<std::string>& args);
+// recoil show|set|import|export|reset|write (RecoilCommands.cpp).
+int RunRecoilCommand(CommandContext& context, const std::vector<std::string>& args);
+// power show (PowerCommands.cpp).
+int RunPowerCommand(CommandContext& context, const std::vector<std::string>& args);
 
 // The light noun's verb table (its help).
 const VerbTable& LightVerbs();

@@ -30,20 +30,25 @@ constexpr const char* kHelp = "  --data-dir DIR     the per-user data root\n"
                               "  device list        the present HID collections that the catalogue serves\n"
                               "  device info        read the information block of each served device\n"
                               "  device udev-rule   the udev rule for the devices of the catalogue\n"
-                              "  device sync        connect to the keyboard as the program does and print its\n"
+                              "  device sync        connect to the device as the program does and print its\n"
                               "                     key table, LED map and position maps\n"
-                              "  device readback    read the keyboard's settings record into the profile\n"
-                              "  light VERB         the keyboard's light record: show, set OPTIONS\n"
-                              "  settings VERB      the keyboard's system settings: show, set OPTIONS\n"
+                              "  device readback    read the device's settings record into the profile\n"
+                              "  light VERB         the device's light record: show, set OPTIONS\n"
+                              "  settings VERB      the device's settings: show, set OPTIONS\n"
+                              "  dpi VERB           a mouse's DPI stages: show, set STAGE OPTIONS, select STAGE\n"
+                              "  recoil VERB        a mouse's recoil patterns: show GUN, set GUN BULLET OPTIONS,\n"
+                              "                     import GUN FILE, export GUN FILE, reset GUN, write\n"
+                              "  power VERB         the battery of a wireless device: show\n"
                               "  profile VERB       the profiles of a kind (default keyboard): list, select N,\n"
                               "                     add, copy, delete, rename NAME, import FILE, export FILE,\n"
                               "                     reset\n"
                               "  key VERB           key assignments: name HEX, decode INT, encode HEX; and on\n"
-                              "                     the keyboard: show, set POSITION HEX|NAME (NAME as key\n"
+                              "                     a device: show, set POSITION HEX|NAME (NAME as key\n"
                               "                     name prints it, any case, or macro:NAME), default POSITION\n"
+                              "                     (a mouse's POSITION may be its button's name: left, ...)\n"
                               "  macro VERB         the macros of a kind (default keyboard): list, add,\n"
                               "                     rename I NAME, delete I, show I, import FILE, export I FILE,\n"
-                              "                     write (send the macros to the keyboard)\n"
+                              "                     write (send the macros to the device)\n"
                               "\n"
                               "Exit status: 0 done, 1 refused or failed, 2 usage error.\n";
 
@@ -154,6 +159,9 @@ int main(int argc, char** argv) {
     if (noun == "macro") return RunMacroCommand(context, rest);
     if (noun == "light") return RunLightCommand(context, rest);
     if (noun == "settings") return RunSettingsCommand(context, rest);
+    if (noun == "dpi") return RunDpiCommand(context, rest);
+    if (noun == "recoil") return RunRecoilCommand(context, rest);
+    if (noun == "power") return RunPowerCommand(context, rest);
     std::cerr << "ivractl: unknown command \"" << noun << "\"\n\n" << HelpText();
     return kExitUsage;
 }

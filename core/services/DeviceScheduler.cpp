@@ -58,7 +58,8 @@ void DeviceScheduler::OnLightFrameReady() {
     if (device_.View() != nullptr && !device_.View()->IsPageShowing()) return;
     // One timer paints every frame that comes before it fires.
     if (frameTimerSet_.exchange(true)) return;
-    StartTimer(entry_timer::kLightFrame, entry_delay::kLightFrameRepaintMs);
+    StartTimer(entry_timer::kLightFrame,
+               OnReceiver() ? entry_delay::kLightFrameReceiverMs : entry_delay::kLightFrameRepaintMs);
 }
 
 void DeviceScheduler::OnPageShown() {

@@ -9,6 +9,8 @@
 // at most one display frame later; frames that come meanwhile are painted
 // together. While the page is not seen (window hidden, minimised, another
 // page) nothing is painted; the page is painted when it shows again.
+// Through a receiver the repaint waits 500 ms, so the page follows the
+// device's lights at two frames a second.
 // Streamed frames do not go through the timer: the light thread hands them
 // to the device's stream sender.
 //
@@ -45,6 +47,9 @@ constexpr uint32_t kLightFrameCableMs = 5;
 // How long a new frame waits for its repaint: one display frame, so the page
 // repaints at most 60 times a second however often frames come.
 constexpr uint32_t kLightFrameRepaintMs = 16;
+// Through a receiver the page follows the device's lights more slowly: a
+// repaint at most every half second.
+constexpr uint32_t kLightFrameReceiverMs = 500;
 constexpr uint32_t kReadBackMs = 50;
 constexpr uint32_t kFirstPowerStatusMs = 50;
 constexpr uint32_t kPowerStatusMs = 20000;

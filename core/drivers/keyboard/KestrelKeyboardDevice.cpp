@@ -6,7 +6,7 @@
 #include "drivers/keyboard/KeyLabels.h"
 #include "drivers/keyboard/KeyboardCapabilities.h"
 #include "drivers/keyboard/KeyboardLightImages.h"
-#include "drivers/keyboard/MacroImage.h"
+#include "drivers/MacroImage.h"
 #include "models/profile/MacroList.h"
 #include "models/lighting/LightSections.h"
 #include "models/lighting/RecordedEffects.h"

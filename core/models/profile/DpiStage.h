@@ -35,9 +35,10 @@ struct DpiRange {
 };
 
 // The level a typed DPI value stores: raised to the lowest DPI, divided by
-// the step (130 with step 50 and lowest 100 gives level 2). Nothing while
-// the step is unknown (0): a step of 0 never divides. Negative values count
-// as 0 before they are raised.
+// the step (130 with step 50 and lowest 100 gives level 2) and lowered to
+// the highest level (65535 while that is unknown), as the edit's range
+// bounds what can be typed. Nothing while the step is unknown (0): a step of
+// 0 never divides. Negative values count as 0 before they are raised.
 std::optional<int> DpiLevelForValue(int value, const DpiRange& range);
 
 }  // namespace ivra

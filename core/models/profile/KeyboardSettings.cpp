@@ -7,14 +7,12 @@
 #include "models/lighting/LightJsonValues.h"
 #include "models/lighting/LightRecordLayout.h"
 #include "models/lighting/LightSections.h"
-#include "models/profile/BasicProfileData.h"
+#include "models/profile/KeyListSection.h"
 
 namespace ivra {
 
 namespace {
 
-constexpr const char* kKeyListKey = "KeyList";
-constexpr const char* kDefaultAssignmentKey = "DefaultAssignment";
 constexpr const char* kLightListKey = "LightList";
 constexpr const char* kCustomModeKey = "CustomLightMode";
 constexpr const char* kGroupsKey = "LightColorInfo";
@@ -35,24 +33,6 @@ constexpr PerKeyField kPerKeyFields[] = {
     {"green", light::perkey::kGreen, false},
     {"blue", light::perkey::kBlue, false},
 };
-
-std::vector<KeyRecord> ReadKeys(const Json::Value& section) {
-    BasicProfileData data;
-    data.MutableDeviceSection() = section;
-    return data.GetKeyList();
-}
-
-void WriteKeys(Json::Value& section, const std::vector<KeyRecord>& keys) {
-    if (keys.empty()) return;
-    BasicProfileData data;
-    data.MutableDeviceSection() = std::move(section);
-    data.SetKeyList(keys);
-    section = std::move(data.MutableDeviceSection());
-    // SetKeyList has made the list and its first keys.size() elements objects.
-    Json::Value& list = section[kKeyListKey];
-    for (size_t i = 0; i < keys.size(); ++i)
-        list[static_cast<Json::ArrayIndex>(i)][kDefaultAssignmentKey] = keys[i].defaults.Encoded();
-}
 
 std::vector<LightInfo> ReadPerKeyLights(const Json::Value& section) {
     const Json::Value& list = MemberOf(section, kLightListKey);
@@ -110,7 +90,7 @@ KeyboardSettings ReadKeyboardSettings(const Json::Value& deviceSection) {
     settings.light = light::LightSettings::FromRecord(light::ReadLightInfo(deviceSection));
     settings.audioLight = light::AudioLightSettings::FromRecord(light::ReadAudioLightInfo(deviceSection));
     settings.system = ReadSystemStages(deviceSection);
-    settings.keys = ReadKeys(deviceSection);
+    settings.keys = ReadKeyListSection(deviceSection);
     settings.perKeyLights = ReadPerKeyLights(deviceSection);
     settings.customGroups = ReadKeyboardCustomGroups(deviceSection);
     settings.customGroupIndex = light::ReadCustomGroupIndex(deviceSection);
@@ -122,7 +102,7 @@ void WriteKeyboardSettings(const KeyboardSettings& settings, Json::Value& device
     light::WriteLightInfo(deviceSection, settings.light.ToRecord());
     light::WriteAudioLightInfo(deviceSection, settings.audioLight.ToRecord());
     WriteSystemStages(deviceSection, settings.system);
-    WriteKeys(deviceSection, settings.keys);
+    WriteKeyListSection(deviceSection, settings.keys);
     WritePerKeyLights(deviceSection, settings.perKeyLights);
     for (size_t group = 0; group < settings.customGroups.size(); ++group)
         light::WriteCustomGroup(deviceSection, group, settings.customGroups[group]);

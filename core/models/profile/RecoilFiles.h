@@ -25,6 +25,9 @@ constexpr int kRecoilBullets = 30;
 constexpr int kRecoilEventsPerBullet = 6;
 // A pattern file larger than this is not a recoil file.
 constexpr std::uintmax_t kMaxRecoilFileBytes = 1024 * 1024;
+// A pattern with more events than this is not imported: the four guns'
+// image carries its size in 16 bits, (65535 - 40) / 4 bytes of events in all.
+constexpr int kMaxRecoilEvents = 4093;
 
 // One bullet as the editor shows it.
 struct RecoilBullet {
@@ -74,7 +77,9 @@ public:
 
     // Replaces gun `gun`'s file by `source` after checking it: a regular
     // file, at most kMaxRecoilFileBytes, a JSON object whose "Events" is an
-    // array of objects or nulls. A bad file changes nothing.
+    // array of at most kMaxRecoilEvents objects or nulls whose "Button",
+    // "Delay" and "Type" are numbers or digit strings. A bad file changes
+    // nothing.
     RecoilFileOutcome Import(int gun, const std::filesystem::path& source);
     // Copies gun `gun`'s file to `destination` (never over something that
     // is not a regular file; atomically).

@@ -1,7 +1,8 @@
-// The keyboard's macro image: a 16-byte header (magic 0x55AA, total size,
-// macro count, 10 reserved bytes), one 16-bit block offset per macro, then
-// per macro a block of its event count, 2 reserved bytes and its 4-byte
-// events. All 16-bit values low byte first.
+// The macro image the keyboard and the mouse take (the mouse's recoil
+// image is the same layout with four blocks): a 16-byte header (magic
+// 0x55AA, total size, macro count, 10 reserved bytes), one 16-bit block
+// offset per macro, then per macro a block of its event count, 2 reserved
+// bytes and its 4-byte events. All 16-bit values low byte first.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +15,8 @@ namespace ivra {
 
 constexpr uint16_t kMacroImageMagic = 0x55AA;
 constexpr size_t kMacroImageHeaderSize = 16;
+// The header's size field is 16 bits: a larger image cannot be described.
+constexpr size_t kMaxMacroImageBytes = 0xFFFF;
 
 // 16 + 6 x macros + 4 x events.
 size_t MacroImageSize(const std::vector<std::vector<MacroEvent>>& macros);

@@ -1,4 +1,4 @@
-#include "drivers/keyboard/MacroImage.h"
+#include "drivers/MacroImage.h"
 
 namespace ivra {
 
