@@ -168,3 +168,22 @@ TEST(DeviceIcons, EveryDeviceAndStateLooksDifferent) {
 
 }  // namespace
 }  // namespace ivra::testing
+
+namespace ivra::testing {
+namespace {
+
+// A battery-powered device's entry shows its level under the name, with a
+// bolt while it charges; until a level was read the line is not there.
+TEST_F(DeviceOptionTest, TheBatteryShowsUnderTheName) {
+    auto* power = window.GetPaintManager().Find<QLabel>("device_select_power");
+    ASSERT_NE(power, nullptr);
+    EXPECT_TRUE(power->isHidden());
+    entry->ShowBattery(80, false);
+    EXPECT_FALSE(power->isHidden());
+    EXPECT_EQ(power->text(), QStringLiteral("80%"));
+    entry->ShowBattery(140, true);
+    EXPECT_EQ(power->text(), QStringLiteral("100% \u26A1"));
+}
+
+}  // namespace
+}  // namespace ivra::testing

@@ -249,9 +249,9 @@ TEST_F(QtDeviceViewTest, CallsFromOtherThreadsAreQueuedToTheUiThread) {
     EXPECT_EQ(QtDeviceView::UnpackColour(0x112233), QColor(0x33, 0x11, 0x22));
 }
 
-// The battery shows in the page's gauge and percentage where the page has
-// them: a status that was not read changes nothing, a level past 100 shows
-// as 100, and a page without a gauge is left alone.
+// The battery shows in the page's gauge (the charge used up) and percentage
+// where the page has them: a status that was not read changes nothing, a
+// level past 100 shows as 100, and a page without a gauge is left alone.
 TEST(PagePowerDisplayTest, TheBatteryShowsWhereThePageHasAGauge) {
     QWidget page;
     auto* gauge = new QProgressBar(&page);
@@ -267,11 +267,11 @@ TEST(PagePowerDisplayTest, TheBatteryShowsWhereThePageHasAGauge) {
     EXPECT_EQ(gauge->value(), 100) << "a status that was not read";
     status.known = true;
     ui::ShowPowerOnPage(&page, status);
-    EXPECT_EQ(gauge->value(), 40);
+    EXPECT_EQ(gauge->value(), 60);
     EXPECT_EQ(value->text(), QStringLiteral("40%"));
     status.batteryPercent = 180;
     ui::ShowPowerOnPage(&page, status);
-    EXPECT_EQ(gauge->value(), 100);
+    EXPECT_EQ(gauge->value(), 0);
     EXPECT_EQ(value->text(), QStringLiteral("100%"));
 
     QWidget bare;

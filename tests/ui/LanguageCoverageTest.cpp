@@ -32,7 +32,7 @@ const QString kSources = QStringLiteral(IVRA_SOURCE_DIR "/ui");
 
 // Pages of the device kinds whose panels come later; their texts are
 // translated with them.
-const QStringList kLaterPages = {"Voice6533Control.ui", "ShootControl.ui", "MagicControl.ui", "VirtualSet.ui"};
+const QStringList kLaterPages = {"Voice6533Control.ui", "MagicControl.ui", "VirtualSet.ui"};
 
 struct SkinWidget {
     QString file;

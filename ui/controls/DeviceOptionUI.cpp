@@ -74,6 +74,14 @@ QAbstractButton* DeviceOptionUI::SynchroOption() const {
     return synchroOption_;
 }
 
+void DeviceOptionUI::ShowBattery(int percent, bool charging) {
+    auto* label = qobject_cast<QLabel*>(dui::PaintManager::FindSubControlByName(this, "device_select_power"));
+    if (label == nullptr) return;
+    label->setText(QString::number(qBound(0, percent, 100)) + QLatin1Char('%') +
+                   (charging ? QStringLiteral(" \u26A1") : QString()));
+    label->setVisible(true);
+}
+
 QLabel* DeviceOptionUI::NameLabel() const {
     if (!nameLabel_) {
         nameLabel_ = qobject_cast<QLabel*>(

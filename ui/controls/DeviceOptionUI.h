@@ -58,6 +58,9 @@ public:
 
     // Shows or hides the entry and records it.
     void SetVisible(bool show) { setVisible(show); }
+    // The battery level under the name ("80%", with a bolt while charging);
+    // where the entry has the label for it.
+    void ShowBattery(int percent, bool charging);
     void setVisible(bool show) override;
     bool Shown() const { return shown_; }
 

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRubberBand>
 
 #include "controls/ControlNotify.h"
@@ -120,6 +121,79 @@ void SelectPanelUI::PaintChassis(QPainter& painter) const {
     painter.drawLine(QPointF(body.left() + 14, body.top() + 1.5), QPointF(body.right() - 14, body.top() + 1.5));
 }
 
+void SelectPanelUI::PaintMouseChassis(QPainter& painter) const {
+    // Drawn in a 200 x 300 box (the page file places the buttons in the same
+    // box), scaled to the panel and centred.
+    constexpr qreal kWide = 200.0;
+    constexpr qreal kHigh = 300.0;
+    const qreal scale = qMin(width() / kWide, height() / kHigh);
+    painter.save();
+    painter.translate((width() - kWide * scale) / 2, (height() - kHigh * scale) / 2);
+    painter.scale(scale, scale);
+
+    // The body seen from above: narrow at the buttons, widest at the palm.
+    QPainterPath body;
+    body.moveTo(100, 14);
+    body.cubicTo(150, 14, 176, 40, 178, 110);
+    body.cubicTo(180, 180, 176, 250, 150, 278);
+    body.cubicTo(130, 296, 70, 296, 50, 278);
+    body.cubicTo(24, 250, 20, 180, 22, 110);
+    body.cubicTo(24, 40, 50, 14, 100, 14);
+    QLinearGradient shell(QPointF(0, 14), QPointF(0, 292));
+    shell.setColorAt(0.0, QColor(0x33, 0x38, 0x45));
+    shell.setColorAt(1.0, QColor(0x1B, 0x1E, 0x26));
+    painter.setPen(QPen(QColor(0x4A, 0x50, 0x60), 1.5));
+    painter.setBrush(shell);
+    painter.drawPath(body);
+
+    // The two main buttons, parted down the middle and closed off from the
+    // palm by a curved seam.
+    QPainterPath seam;
+    seam.moveTo(24, 118);
+    seam.cubicTo(60, 132, 140, 132, 176, 118);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(0x55, 0x5C, 0x6E), 1.5));
+    painter.drawPath(seam);
+    painter.drawLine(QPointF(100, 14), QPointF(100, 36));
+    painter.drawLine(QPointF(100, 84), QPointF(100, 127));
+
+    // The wheel, with its grip ridges.
+    const QRectF wheel(92, 38, 16, 44);
+    painter.setPen(QPen(QColor(0x60, 0x67, 0x78), 1.0));
+    painter.setBrush(QColor(0x15, 0x17, 0x1D));
+    painter.drawRoundedRect(wheel, 7, 7);
+    painter.setPen(QPen(QColor(0x4A, 0x50, 0x60), 1.0));
+    for (qreal y = wheel.top() + 6; y < wheel.bottom() - 4; y += 5) {
+        painter.drawLine(QPointF(wheel.left() + 3, y), QPointF(wheel.right() - 3, y));
+    }
+
+    // The two side buttons along the left flank.
+    painter.setPen(QPen(QColor(0x55, 0x5C, 0x6E), 1.0));
+    painter.setBrush(QColor(0x2A, 0x2E, 0x38));
+    painter.drawRoundedRect(QRectF(17, 129, 14, 32), 5, 5);
+    painter.drawRoundedRect(QRectF(17, 167, 14, 32), 5, 5);
+
+    // The logo: a small shield under the palm.
+    QPainterPath logo;
+    logo.moveTo(100, 180);
+    logo.lineTo(112, 185);
+    logo.cubicTo(112, 196, 107, 202, 100, 205);
+    logo.cubicTo(93, 202, 88, 196, 88, 185);
+    logo.closeSubpath();
+    painter.setPen(QPen(QColor(0x7A, 0x82, 0x96), 1.2));
+    painter.setBrush(QColor(0x24, 0x28, 0x31));
+    painter.drawPath(logo);
+
+    // A thin highlight along the top of the shell gives it some depth.
+    painter.setPen(QPen(QColor(255, 255, 255, 26), 1.2));
+    QPainterPath shine;
+    shine.moveTo(56, 26);
+    shine.cubicTo(76, 18, 124, 18, 144, 26);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(shine);
+    painter.restore();
+}
+
 void SelectPanelUI::PaintBackdrop(QPainter& painter, const QRect& area) const {
     painter.save();
     painter.translate(-area.topLeft());
@@ -127,7 +201,9 @@ void SelectPanelUI::PaintBackdrop(QPainter& painter, const QRect& area) const {
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor background(property("bkcolor").toString());
     if (background.isValid()) painter.fillRect(rect(), background);
-    if (property("chassis").toString() == QLatin1String("keyboard")) PaintChassis(painter);
+    const QString chassis = property("chassis").toString();
+    if (chassis == QLatin1String("keyboard")) PaintChassis(painter);
+    if (chassis == QLatin1String("mouse")) PaintMouseChassis(painter);
     painter.restore();
 }
 

@@ -5,7 +5,8 @@
 // A click without a move selects nothing and sends nothing.
 //
 // Optional skin attributes: "bkcolor" (the panel's background) and
-// "chassis" = "keyboard" (draws the keyboard's case behind the keys).
+// "chassis" = "keyboard" (draws the keyboard's case behind the keys) or
+// "mouse" (draws a mouse seen from above behind its buttons).
 //
 // The panel draws its key buttons itself, all in one pass over the area Qt
 // asks for: the backdrop (from a cached picture, and only where no button
@@ -93,6 +94,7 @@ protected:
 
 private:
     void PaintChassis(class QPainter& painter) const;
+    void PaintMouseChassis(class QPainter& painter) const;
     const QPixmap& Backdrop(qreal ratio);
     // Places the surface over the opaque part of the backdrop, or hides it.
     void PlaceSurface();

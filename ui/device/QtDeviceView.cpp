@@ -2,6 +2,9 @@
 
 #include <QColor>
 #include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QThread>
@@ -80,6 +83,14 @@ QtDeviceView::QtDeviceView(QWidget* page, QObject* parent) : QObject(parent), pa
         if (!control) continue;
         auto& byPosition = control->role == PositionRole::kKey ? keyControls_ : lightControls_;
         byPosition[control->position] = control->handle;
+    }
+    for (auto* twin : page->findChildren<controls::DeviceKeyButtonUI*>()) {
+        const QString lower = twin->objectName().toLower();
+        bool number = false;
+        const int n = lower.startsWith(QLatin1String("light_0_")) ? lower.mid(8).toInt(&number) : -1;
+        if (!number || n < 0) continue;
+        const auto light = lightControls_.find(static_cast<size_t>(n));
+        if (light != lightControls_.end()) previewLights_[light->second] = twin;
     }
     page->installEventFilter(this);
     WatchWindow();
@@ -180,9 +191,20 @@ void QtDeviceView::ApplyLight(ControlHandle button, const LightState& state) {
     if (controls::DeviceKeyButtonUI* key = KeyButton(button)) {
         key->SetLight(state.on, QColor(state.colour.red, state.colour.green, state.colour.blue), state.level);
     }
+    const auto preview = previewLights_.find(button);
+    if (preview != previewLights_.end() && preview->second) {
+        preview->second->SetLight(state.on, QColor(state.colour.red, state.colour.green, state.colour.blue),
+                                  state.level);
+    }
 }
 
 void QtDeviceView::ApplyTab(const std::string& layoutName, int tab) {
+    // The page's hint ("click a button...") goes once a function is chosen.
+    if (layoutName == kFunctionSwitchLayout) {
+        if (QWidget* hint = dui::PaintManager::FindSubControlByName(page_, QStringLiteral("device_tishi_info"))) {
+            hint->hide();
+        }
+    }
     QWidget* layout = dui::PaintManager::FindSubControlByName(page_, QString::fromStdString(layoutName));
     if (auto* stack = qobject_cast<QStackedWidget*>(layout)) {
         if (tab >= 0 && tab < stack->count()) stack->setCurrentIndex(tab);
@@ -213,16 +235,53 @@ void QtDeviceView::SetLightButton(ControlHandle button, bool on, light::Rgb colo
 void QtDeviceView::ShowKeyInfo(size_t position, const std::string& title, const std::string& text, bool unchanged) {
     const ControlHandle button = KeyControl(position);
     if (button == kNoControl) return;
-    auto apply = [this, button, title, text, unchanged] {
+    auto apply = [this, button, position, title, text, unchanged] {
         controls::DeviceKeyButtonUI* key = KeyButton(button);
         if (key == nullptr) return;
         key->SetKeyInfo(QString::fromStdString(title), QString::fromStdString(text), unchanged);
+        ShowKeyInfoRow(position, QString::fromStdString(title), QString::fromStdString(text), key->isVisibleTo(page_));
     };
     if (OnUiThread()) {
         apply();
     } else {
         QMetaObject::invokeMethod(this, apply, Qt::QueuedConnection);
     }
+}
+
+void QtDeviceView::ShowKeyInfoRow(size_t position, const QString& title, const QString& text, bool shown) {
+    if (!page_) return;
+    auto* list = qobject_cast<QListWidget*>(
+        dui::PaintManager::FindSubControlByName(page_, QStringLiteral("device_setkeyinfo_list")));
+    if (list == nullptr || position > 1024) return;
+    // One row per key: its name and what it does now; rows are added as
+    // keys are first told and stay hidden until their key is.
+    while (list->count() <= static_cast<int>(position)) {
+        auto* item = new QListWidgetItem(list);
+        item->setSizeHint(QSize(0, 25));
+        auto* row = new QWidget(list);
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(6, 0, 6, 0);
+        auto* name = new QLabel(row);
+        name->setObjectName(QStringLiteral("keyinfo_name"));
+        name->setFixedWidth(110);
+        name->setStyleSheet(QStringLiteral("color: #FFFFFF;"));
+        auto* does = new QLabel(row);
+        does->setObjectName(QStringLiteral("keyinfo_does"));
+        does->setStyleSheet(QStringLiteral("color: #0099FF;"));
+        layout->addWidget(name);
+        layout->addWidget(does, 1);
+        list->setItemWidget(item, row);
+        item->setHidden(true);
+    }
+    QListWidgetItem* item = list->item(static_cast<int>(position));
+    QWidget* row = list->itemWidget(item);
+    if (row == nullptr) return;
+    if (auto* name = row->findChild<QLabel*>(QStringLiteral("keyinfo_name"))) name->setText(title);
+    if (auto* does = row->findChild<QLabel*>(QStringLiteral("keyinfo_does"))) {
+        does->setToolTip(text);
+        does->setText(does->fontMetrics().elidedText(text, Qt::ElideRight, 150));
+    }
+    item->setHidden(!shown);
 }
 
 void QtDeviceView::SetKeyEnabled(size_t position, bool enabled) {

@@ -107,6 +107,9 @@ private:
     };
 
     bool OnUiThread() const;
+    // The key information list's row for the key at `position` (where the
+    // page has the list).
+    void ShowKeyInfoRow(size_t position, const QString& title, const QString& text, bool shown);
     void ApplyLight(ControlHandle button, const LightState& state);
     void ApplyTab(const std::string& layoutName, int tab);
     void FlushQueued();
@@ -120,8 +123,11 @@ private:
     std::vector<PageChild> children_;                // what SelectPanelChildren answers
     std::map<size_t, ControlHandle> keyControls_;    // by key position, fixed once built
     std::map<size_t, ControlHandle> lightControls_;  // by light position, fixed once built
-    std::unique_ptr<std::atomic<bool>[]> visible_;   // by handle, the control's own flag
-    std::set<std::string> tabLayouts_;               // lower-case names
+    // A second picture's lights ("light_0_" + n, the mouse's preview) that
+    // show what light n shows, by light n's handle.
+    std::map<ControlHandle, QPointer<controls::DeviceKeyButtonUI>> previewLights_;
+    std::unique_ptr<std::atomic<bool>[]> visible_;  // by handle, the control's own flag
+    std::set<std::string> tabLayouts_;              // lower-case names
     std::function<void(const PowerStatus&)> powerSink_;
     std::function<std::string(const std::string&)> translate_;
     std::function<void()> onShown_;

@@ -1,19 +1,25 @@
 #include "panels/PageContext.h"
 
+#include "device/PagePowerDisplay.h"
 #include "device/QtDeviceView.h"
 #include "drivers/KestrelUSBDevice.h"
 #include "dui/PaintManager.h"
 #include "panels/keyset/KeySetPanel.h"
 #include "panels/light/LightPanel.h"
 #include "panels/macro/MacroPanel.h"
+#include "panels/dpi/DpiPanel.h"
+#include "panels/recoil/RecoilPanel.h"
 #include "panels/settings/KeyboardSettingsPanel.h"
+#include "panels/settings/MouseSettingsPanel.h"
 
 namespace ivra::panels {
 
 // One panel a page can hold: the include that holds its controls (empty:
-// the page itself), the device's part it works on, and how it is made.
+// the page itself, which has the marker control), the device's part it
+// works on, and how it is made.
 struct PageContext::Registration {
     const char* holder;
+    const char* marker;
     Slot slot;
     bool (*has)(const KestrelUSBDevice& device);
     PagePanel* (*make)(QWidget* root, PageContext& page);
@@ -28,38 +34,47 @@ PagePanel* Make(QWidget* root, PageContext& page) {
 
 using Slot = PageContext::Slot;
 
-// The page's own control that says the settings sit on it.
-constexpr const char* kSettingsMarker = "repeat_rate_slider";
-
 }  // namespace
 
 std::span<const PageContext::Registration> PageContext::Registrations() {
     static const Registration kPanels[] = {
-        {"LightControlItem", Slot::kLight, [](const KestrelUSBDevice& d) { return d.Lighting() != nullptr; },
+        {"LightControlItem", nullptr, Slot::kLight, [](const KestrelUSBDevice& d) { return d.Lighting() != nullptr; },
          &Make<LightPanel>},
-        {"KeySetControlItem", Slot::kKeySet, [](const KestrelUSBDevice& d) { return d.Keys() != nullptr; },
+        {"KeySetControlItem", nullptr, Slot::kKeySet, [](const KestrelUSBDevice& d) { return d.Keys() != nullptr; },
          &Make<KeySetPanel>},
-        {"MacroControlItem", Slot::kMacros, [](const KestrelUSBDevice& d) { return d.Macros() != nullptr; },
+        {"MacroControlItem", nullptr, Slot::kMacros, [](const KestrelUSBDevice& d) { return d.Macros() != nullptr; },
          &Make<MacroPanel>},
-        {"", Slot::kSettings, [](const KestrelUSBDevice& d) { return d.Settings() != nullptr; },
+        {"ShootControlItem", nullptr, Slot::kRecoil, [](const KestrelUSBDevice& d) { return d.Recoil() != nullptr; },
+         &Make<RecoilPanel>},
+        // The page's own controls: the keyboard's settings, the mouse's
+        // settings and its DPI stages.
+        {"", "repeat_rate_slider", Slot::kSettings, [](const KestrelUSBDevice& d) { return d.Settings() != nullptr; },
          &Make<KeyboardSettingsPanel>},
+        {"", "pointer_speed_slider", Slot::kSettings, [](const KestrelUSBDevice& d) { return d.Settings() != nullptr; },
+         &Make<MouseSettingsPanel>},
+        {"", "DPI_slider_0", Slot::kDpi, [](const KestrelUSBDevice& d) { return d.Dpi() != nullptr; }, &Make<DpiPanel>},
     };
     return kPanels;
 }
 
 const PageContext::Registration* PageContext::RegistrationFor(const QString& holder) {
     for (const Registration& registration : Registrations()) {
-        if (holder.compare(QLatin1String(registration.holder), Qt::CaseInsensitive) == 0) return &registration;
+        if (*registration.holder != '\0' &&
+            holder.compare(QLatin1String(registration.holder), Qt::CaseInsensitive) == 0) {
+            return &registration;
+        }
     }
     return nullptr;
 }
 
 PageContext::PageContext(QWidget* page, const PageServices& services, QObject* parent)
     : QObject(parent), page_(page), services_(services) {
-    // The settings sit on the page itself, not in an include.
-    if (page != nullptr && dui::PaintManager::FindSubControlByName(page, QLatin1String(kSettingsMarker))) {
-        const Registration* settings = RegistrationFor(QString());
-        panels_[static_cast<size_t>(settings->slot)] = settings->make(page, *this);
+    // The panels whose controls sit on the page itself, not in an include.
+    if (page == nullptr) return;
+    for (const Registration& registration : Registrations()) {
+        if (*registration.holder != '\0' || PanelIn(registration.slot) != nullptr) continue;
+        if (dui::PaintManager::FindSubControlByName(page, QLatin1String(registration.marker)) == nullptr) continue;
+        panels_[static_cast<size_t>(registration.slot)] = registration.make(page, *this);
     }
 }
 
@@ -67,6 +82,7 @@ PageContext::~PageContext() = default;
 
 void PageContext::Bind(KestrelUSBDevice* device, ui::QtDeviceView* view) {
     device_ = device;
+    if (device != nullptr) ui::PreparePowerPanel(page_, device->Capabilities().power);
     if (view != nullptr) {
         connect(view, &ui::QtDeviceView::SettingsReplaced, this, &PageContext::ShowSettings, Qt::UniqueConnection);
     }
@@ -89,6 +105,14 @@ ISettingsPart* PageContext::SettingsPart() const {
     return device_ != nullptr ? device_->Settings() : nullptr;
 }
 
+IDpiPart* PageContext::DpiPart() const {
+    return device_ != nullptr ? device_->Dpi() : nullptr;
+}
+
+IRecoilPart* PageContext::RecoilPart() const {
+    return device_ != nullptr ? device_->Recoil() : nullptr;
+}
+
 LightPanel* PageContext::Light() const {
     return static_cast<LightPanel*>(PanelIn(Slot::kLight));
 }
@@ -101,8 +125,16 @@ MacroPanel* PageContext::Macros() const {
     return static_cast<MacroPanel*>(PanelIn(Slot::kMacros));
 }
 
-KeyboardSettingsPanel* PageContext::Settings() const {
-    return static_cast<KeyboardSettingsPanel*>(PanelIn(Slot::kSettings));
+PagePanel* PageContext::Settings() const {
+    return PanelIn(Slot::kSettings);
+}
+
+DpiPanel* PageContext::Dpi() const {
+    return static_cast<DpiPanel*>(PanelIn(Slot::kDpi));
+}
+
+RecoilPanel* PageContext::Recoil() const {
+    return static_cast<RecoilPanel*>(PanelIn(Slot::kRecoil));
 }
 
 bool PageContext::DeviceHas(Slot slot) const {

@@ -22,6 +22,8 @@ class ILightingPart;
 class IKeysPart;
 class IMacrosPart;
 class ISettingsPart;
+class IDpiPart;
+class IRecoilPart;
 }  // namespace ivra
 
 namespace ivra::ui {
@@ -33,7 +35,8 @@ namespace ivra::panels {
 class LightPanel;
 class KeySetPanel;
 class MacroPanel;
-class KeyboardSettingsPanel;
+class DpiPanel;
+class RecoilPanel;
 
 class PageContext final : public QObject {
     Q_OBJECT
@@ -55,18 +58,23 @@ public:
     IKeysPart* KeysPart() const;
     IMacrosPart* MacrosPart() const;
     ISettingsPart* SettingsPart() const;
+    IDpiPart* DpiPart() const;
+    IRecoilPart* RecoilPart() const;
 
     // Makes the panel for a part of the page that was just built, chosen by
     // the name of the include that holds it ("LightControlItem",
-    // "KeySetControlItem", "MacroControlItem"); the settings panel is made
-    // from the page itself. Nothing for other trees, nor for a part the
-    // bound device does not have.
+    // "KeySetControlItem", "MacroControlItem", "ShootControlItem"); the
+    // settings and DPI panels are made from the page itself. Nothing for
+    // other trees, nor for a part the bound device does not have.
     void AdoptPanel(QWidget* content);
 
     LightPanel* Light() const;
     KeySetPanel* KeySet() const;
     MacroPanel* Macros() const;
-    KeyboardSettingsPanel* Settings() const;
+    // The keyboard's or the mouse's settings, whichever the page holds.
+    PagePanel* Settings() const;
+    DpiPanel* Dpi() const;
+    RecoilPanel* Recoil() const;
 
     // A click on the key button at `position`: on the lighting tab it
     // paints the key, on the key tab it opens the key for assignment.
@@ -80,7 +88,7 @@ public:
     void SetSameModeAllowed(bool allowed);
 
     // The panels a page can hold, one each.
-    enum class Slot { kLight, kKeySet, kMacros, kSettings, kCount };
+    enum class Slot { kLight, kKeySet, kMacros, kSettings, kDpi, kRecoil, kCount };
 
 private:
     struct Registration;

@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
-#include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QDir>
@@ -33,6 +32,7 @@
 #include "panels/PageContext.h"
 #include "panels/macro/MacroPanel.h"
 #include "profile/DeviceProfileUI.h"
+#include "shell/DesktopSettings.h"
 #include "shell/PanelForRoute.h"
 #include "shell/AboutWnd.h"
 #include "shell/AppIcon.h"
@@ -98,7 +98,12 @@ std::unique_ptr<IDeviceView> MainWnd::BuildPage(const DeviceOptionRow& option, c
     // the user first opens them; only the profile panel, which binds the
     // page to its profiles, is built now.
     builder.DeferIncludes(
-        [](const QString& source) { return !source.contains(QLatin1String("DeviceProfile"), Qt::CaseInsensitive); },
+        // The profile column and the battery show at once; the function
+        // panels are built when first opened.
+        [](const QString& source) {
+            return !source.contains(QLatin1String("DeviceProfile"), Qt::CaseInsensitive) &&
+                   !source.contains(QLatin1String("MpDevicePower"), Qt::CaseInsensitive);
+        },
         [this](QWidget* content) { AdoptLateControls(content); });
     QWidget* pageWidget = switcher ? builder.Create(QString::fromStdString(page.pageXml), nullptr, &error) : nullptr;
     if (pageWidget == nullptr) {
@@ -144,8 +149,17 @@ std::unique_ptr<IDeviceView> MainWnd::BuildPage(const DeviceOptionRow& option, c
         return dui::LanguageResources::Instance().Text(QString::fromStdString(key)).toStdString();
     });
     // The battery shows on the page where the page has a gauge for it.
-    view->SetPowerStatusSink(
-        [page = QPointer<QWidget>(pageWidget)](const PowerStatus& status) { ui::ShowPowerOnPage(page, status); });
+    // The selector entry shows the battery level too.
+    view->SetPowerStatusSink([this, page = QPointer<QWidget>(pageWidget),
+                              strip = QPointer<controls::DeviceOptionUI>(entry)](const PowerStatus& status) {
+        const panels::PageContext* panels = page ? PageHolding(page) : nullptr;
+        const KestrelUSBDevice* device = panels != nullptr ? panels->Device() : nullptr;
+        const PowerCapabilities power = device != nullptr ? device->Capabilities().power : PowerCapabilities{};
+        ui::ShowPowerOnPage(page, status, power);
+        if (strip && status.known && power.battery) {
+            strip->ShowBattery(status.batteryPercent, status.charge == ChargeState::kCharging);
+        }
+    });
     return view;
 }
 
@@ -216,7 +230,7 @@ bool MainWnd::RouteToPanel(const RouteTarget& target, const dui::TNotifyUI& msg,
         page->OnKeyClicked(target.number);
         return true;
     }
-    panels::PagePanel* panel = PanelForRoute(*page, target.route);
+    panels::PagePanel* panel = PanelForRoute(*page, target.route, name);
     if (panel == nullptr) return false;
     return panel->Handle(panels::PanelNotice{msg.type, name, msg.sender, msg.wParam, target.number});
 }
@@ -489,8 +503,9 @@ void MainWnd::OnClick(const dui::TNotifyUI& msg, QWidget* sender, const QString&
             // The desktop's own keyboard (0) or mouse (1) settings; any other
             // number opens nothing.
             if (target.number == 0 || target.number == 1) {
-                const QString panel = target.number == 0 ? QStringLiteral("keyboard") : QStringLiteral("mouse");
-                if (!QProcess::startDetached(QStringLiteral("gnome-control-center"), {panel})) {
+                const DesktopSettingsPage page =
+                    target.number == 0 ? DesktopSettingsPage::kKeyboard : DesktopSettingsPage::kMouse;
+                if (!OpenDesktopSettings(page)) {
                     DebugLine("no desktop settings program found");
                     // Said in the window too: a click that does nothing
                     // would look like a fault of this program.

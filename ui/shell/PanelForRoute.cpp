@@ -1,13 +1,14 @@
 #include "shell/PanelForRoute.h"
 
+#include "panels/dpi/DpiPanel.h"
 #include "panels/keyset/KeySetPanel.h"
 #include "panels/light/LightPanel.h"
 #include "panels/macro/MacroPanel.h"
-#include "panels/settings/KeyboardSettingsPanel.h"
+#include "panels/recoil/RecoilPanel.h"
 
 namespace ivra::shell {
 
-panels::PagePanel* PanelForRoute(const panels::PageContext& page, Route route) {
+panels::PagePanel* PanelForRoute(const panels::PageContext& page, Route route, const QString& name) {
     switch (route) {
         case Route::kLightPanel:
         case Route::kAudioLightPanel:
@@ -15,8 +16,12 @@ panels::PagePanel* PanelForRoute(const panels::PageContext& page, Route route) {
         case Route::kAudioColourOption: return page.Light();
         case Route::kKeySetPanel: return page.KeySet();
         case Route::kMacroPanel: return page.Macros();
-        case Route::kKeyboardSettings:
-        case Route::kMouseSettings: return page.Settings();
+        case Route::kKeyboardSettings: return page.Settings();
+        case Route::kMouseSettings:
+            // The DPI stages' controls are the DPI panel's.
+            if (name.startsWith(QLatin1String("dpi_"), Qt::CaseInsensitive)) return page.Dpi();
+            return page.Settings();
+        case Route::kRecoilPanel: return page.Recoil();
         default: return nullptr;
     }
 }

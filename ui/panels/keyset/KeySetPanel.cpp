@@ -235,8 +235,10 @@ void KeySetPanel::FillFunctionCombo() {
     const QVariant selected = functionCombo_->currentData();
     functionCombo_->clear();
     for (const FunctionItem& item : kFunctions) {
-        // DPI keys and recoil patterns only where the device has DPI stages.
-        if (!dpiStages_ && (item.id == KeyFunctionId::kDpi || item.id == KeyFunctionId::kRecoil)) continue;
+        // DPI keys only where the device has DPI stages, recoil patterns
+        // only where it has recoil patterns.
+        if (!dpiStages_ && item.id == KeyFunctionId::kDpi) continue;
+        if (!recoilGuns_ && item.id == KeyFunctionId::kRecoil) continue;
         functionCombo_->addItem(Tr(item.textKey), static_cast<int>(item.id));
     }
     functionCombo_->setCurrentIndex(selected.isValid() ? functionCombo_->findData(selected) : -1);
@@ -257,8 +259,10 @@ std::string KeySetPanel::MacroFolder() const {
 
 void KeySetPanel::ShowSettings() {
     const bool dpiStages = Page().Device() != nullptr && Page().Device()->Capabilities().dpi.stages > 0;
-    if (dpiStages != dpiStages_) {
+    const bool recoilGuns = Page().Device() != nullptr && Page().Device()->Capabilities().recoil.guns > 0;
+    if (dpiStages != dpiStages_ || recoilGuns != recoilGuns_) {
         dpiStages_ = dpiStages;
+        recoilGuns_ = recoilGuns;
         FillFunctionCombo();
     }
     Retranslate();
@@ -495,6 +499,16 @@ void KeySetPanel::StoreCurrent() {
     const std::vector<KeyRecord> keys = part->KeyList();
     const bool kept = static_cast<std::size_t>(position_) < keys.size() &&
                       keys[static_cast<std::size_t>(position_)].current.Bytes() == current_.Bytes();
+    // A mouse refuses to take the left click from its last button that has
+    // it; the page keeps showing what the button does.
+    const KestrelUSBDevice* device = Page().Device();
+    if (!result.accepted && device != nullptr && !device->Capabilities().namedKeys.empty()) {
+        if (static_cast<std::size_t>(position_) < keys.size())
+            current_ = keys[static_cast<std::size_t>(position_)].current;
+        ShowAssignment(current_);
+        ShowMessage("message_text_6");
+        return;
+    }
     // A change that is not in the profile file is lost with the next load.
     if (!result.accepted || !kept || !result.saved) ShowMessage("keyset_store_failed_text");
 }

@@ -123,7 +123,8 @@ private:
     QPointer<QComboBox> combinationCombo_;
     QPointer<QAbstractButton> saveButtons_[3];
 
-    bool dpiStages_ = false;  // DPI and recoil keys are offered only where the device has DPI stages
+    bool dpiStages_ = false;   // DPI keys are offered only where the device has DPI stages
+    bool recoilGuns_ = false;  // recoil keys only where it has recoil patterns
     int position_ = -1;
     AssignmentSlot current_;
     AssignmentSlot defaults_;
