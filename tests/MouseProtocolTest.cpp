@@ -1,6 +1,5 @@
-// The mouse object against a simulated command firmware that holds a
-// mouse's memory (ten keys, 32 units of macro memory, DPI step 50 up to
-// level 520, lowest 100), frame by frame: connection sync and the button
+// The mouse object against the simulated mouse (ten keys, 32 units of
+// macro memory, DPI step 50 up to level 520, lowest 100), frame by frame: connection sync and the button
 // map, key upload, the settings record and its read-back, the macro and
 // recoil images, the receiver's chunk sizes and the failures that must not
 // be reported as written.
@@ -20,7 +19,7 @@
 #include "transport/CommandFrame.h"
 #include "ManualClock.h"
 #include "SimHidBackend.h"
-#include "SimKeyboard.h"
+#include "SimMouse.h"
 #include "SimReceiver.h"
 #include "TemporaryFolder.h"
 
@@ -78,13 +77,15 @@ protected:
 
     void PlugCable() {
         ASSERT_NE(backend_.Plug(mouse_), sim::kNoSimDevice);
-        ASSERT_TRUE(device_.CommandTransport().Open(backend_.CollectionPath(sim::kKeyboardCommandInterface, 4),
-                                                    TransportParamsForKind(kind::kMouse)));
+        ASSERT_TRUE(device_.CommandTransport().Open(
+            backend_.CollectionPath(sim::kMouseCommandInterface, sim::kMouseCommandCollection),
+            TransportParamsForKind(kind::kMouse)));
     }
     void PlugReceiver() {
         ASSERT_NE(backend_.Plug(receiver_), sim::kNoSimDevice);
-        ASSERT_TRUE(device_.CommandTransport().Open(backend_.CollectionPath(sim::kKeyboardCommandInterface, 4),
-                                                    TransportParamsForKind(kind::kMouseReceiver)));
+        ASSERT_TRUE(device_.CommandTransport().Open(
+            backend_.CollectionPath(sim::kMouseCommandInterface, sim::kMouseCommandCollection),
+            TransportParamsForKind(kind::kMouseReceiver)));
     }
 
     // The frames the mouse received since the last call.
@@ -129,8 +130,9 @@ protected:
     }
 
     sim::SimHidBackend backend_;
-    std::shared_ptr<sim::SimKeyboard> mouse_ = std::make_shared<sim::SimKeyboard>();
-    std::shared_ptr<sim::SimReceiver> receiver_ = std::make_shared<sim::SimReceiver>(mouse_);
+    std::shared_ptr<sim::SimMouse> mouse_ = std::make_shared<sim::SimMouse>();
+    std::shared_ptr<sim::SimReceiver> receiver_ =
+        std::make_shared<sim::SimReceiver>(mouse_, sim::kMouseReceiverProductId);
     sim::ManualClock clock_;
     HeadlessDeviceView view_{{0, 1, 2, 3, 4, 5, 6}, {0, 1, 2, 3, 4, 5}, true};
     KestrelMouseDevice device_{DriverContext(backend_, clock_)};
