@@ -21,6 +21,7 @@
 #include "SimHidBackend.h"
 #include "SimMouse.h"
 #include "SimReceiver.h"
+#include "Eventually.h"
 #include "TemporaryFolder.h"
 
 namespace ivra {
@@ -440,6 +441,67 @@ TEST_F(MouseProtocolTest, ThroughTheReceiverSettingsGoIn24ByteChunksAndRecoilIn5
     EXPECT_EQ(device_.WriteKeyTable().outcome, PartOutcome::kAway);
     EXPECT_EQ(device_.WriteRecoilData().outcome, PartOutcome::kAway);
     EXPECT_TRUE(Frames().empty());
+}
+
+TEST_F(MouseProtocolTest, TheMousesSlotAndStageEventsUpdateTheStoredRecord) {
+    PlugCable();
+    Sync();
+    // 0x1132: DPI stage 3 chosen on the mouse, slot 2 active.
+    device_.OnEventCode(0x1132, false);
+    EXPECT_EQ(device_.ActiveDpiStage(), 3);
+    EXPECT_EQ(device_.LastRecord()[at::kSlot], 2);
+    EXPECT_EQ(device_.LastRecord()[at::kCurrentStage], 3);
+    // 0x1005: slot 5; the stage stays.
+    device_.OnEventCode(0x1005, false);
+    EXPECT_EQ(device_.LastRecord()[at::kSlot], 5);
+    EXPECT_EQ(device_.LastRecord()[at::kCurrentStage], 3);
+}
+
+TEST_F(MouseProtocolTest, ThePreviewRestsOnAStillEffectAndTicksOnAMovingOne) {
+    using testing::Eventually;
+    PlugCable();
+    device_.SyncOnConnect();
+    Frames();
+    auto status = [&] { return device_.PreviewThreadStatus(); };
+    auto resting = [&] { return status().wait.waiting && !status().wait.deadlineMs.has_value(); };
+    // Time moves only while the thread waits, and never past its deadline.
+    auto advanceUntil = [&](auto condition) {
+        return Eventually([&] {
+            if (condition()) return true;
+            const WorkerThread::WaitState wait = status().wait;
+            const uint64_t now = clock_.NowMs();
+            if (!wait.waiting) return false;
+            if (!wait.deadlineMs) {
+                clock_.Advance(4);
+            } else if (*wait.deadlineMs > now) {
+                clock_.Advance(std::min<uint64_t>(4, *wait.deadlineMs - now));
+            }
+            return false;
+        });
+    };
+    light::LightSettings steady = device_.Lighting()->Light();
+    steady.effect = 3;
+    steady.speed = 4;
+    steady.brightness = 4;
+    steady.colour = {200, 0, 0};
+    ASSERT_TRUE(device_.Lighting()->ChangeLight(steady).Ok());
+    ASSERT_TRUE(advanceUntil(resting));
+    const uint64_t frames = status().frames;
+    EXPECT_GE(frames, 1u);
+    EXPECT_EQ(light::LedColour(device_.Lights().Colour(0)), (light::Rgb{200, 0, 0}));
+    // A change wakes it: the new colour is painted, then it rests again.
+    steady.colour = {0, 0, 200};
+    ASSERT_TRUE(device_.Lighting()->ChangeLight(steady).Ok());
+    ASSERT_TRUE(advanceUntil([&] { return resting() && status().frames > frames; }));
+    EXPECT_EQ(light::LedColour(device_.Lights().Colour(0)), (light::Rgb{0, 0, 200}));
+
+    // The colour cycle keeps a deadline: the next effect tick.
+    light::LightSettings cycle = steady;
+    cycle.effect = 1;
+    ASSERT_TRUE(device_.Lighting()->ChangeLight(cycle).Ok());
+    ASSERT_TRUE(advanceUntil([&] { return status().frames > frames + 3; }));
+    EXPECT_TRUE(Eventually([&] { return status().wait.waiting && status().wait.deadlineMs.has_value(); }));
+    device_.StopPreviewThread();
 }
 
 }  // namespace

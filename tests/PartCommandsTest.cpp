@@ -82,10 +82,10 @@ TEST_F(PartCommandsTest, AKindWithoutThePartIsRefusedNamingThePart) {
         std::string inErr;
     };
     const Case cases[] = {
-        {"--kind mouse light show", "--kind mouse: this device has no lights; this command works on a keyboard"},
+        {"--kind pad light show", "--kind MousePad: this device has no lights"},
         {"--kind pad settings set --rate 1", "--kind MousePad: this device has no settings"},
         {"--kind HEADSET macro write", "--kind HD: this device has no macros"},
-        {"--kind mouse device sync", "--kind mouse: this device has no keys"},
+        {"--kind HD device sync", "--kind HD: this device has no keys"},
     };
     for (const Case& c : cases) {
         const CommandRun run = Run("--debug " + c.args);
