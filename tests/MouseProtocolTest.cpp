@@ -463,7 +463,11 @@ TEST_F(MouseProtocolTest, ThePreviewRestsOnAStillEffectAndTicksOnAMovingOne) {
     device_.SyncOnConnect();
     Frames();
     auto status = [&] { return device_.PreviewThreadStatus(); };
-    auto resting = [&] { return status().wait.waiting && !status().wait.deadlineMs.has_value(); };
+    // One reading of the wait: two could straddle a pass.
+    auto resting = [&] {
+        const WorkerThread::WaitState wait = status().wait;
+        return wait.waiting && !wait.deadlineMs.has_value();
+    };
     // Time moves only while the thread waits, and never past its deadline.
     auto advanceUntil = [&](auto condition) {
         return Eventually([&] {
@@ -484,10 +488,11 @@ TEST_F(MouseProtocolTest, ThePreviewRestsOnAStillEffectAndTicksOnAMovingOne) {
     steady.speed = 4;
     steady.brightness = 4;
     steady.colour = {200, 0, 0};
+    const uint64_t framesBefore = status().frames;
     ASSERT_TRUE(device_.Lighting()->ChangeLight(steady).Ok());
-    ASSERT_TRUE(advanceUntil(resting));
+    // The change is painted (a frame at least), then the thread rests.
+    ASSERT_TRUE(advanceUntil([&] { return resting() && status().frames > framesBefore; }));
     const uint64_t frames = status().frames;
-    EXPECT_GE(frames, 1u);
     EXPECT_EQ(light::LedColour(device_.Lights().Colour(0)), (light::Rgb{200, 0, 0}));
     // A change wakes it: the new colour is painted, then it rests again.
     steady.colour = {0, 0, 200};
@@ -500,7 +505,10 @@ TEST_F(MouseProtocolTest, ThePreviewRestsOnAStillEffectAndTicksOnAMovingOne) {
     cycle.effect = 1;
     ASSERT_TRUE(device_.Lighting()->ChangeLight(cycle).Ok());
     ASSERT_TRUE(advanceUntil([&] { return status().frames > frames + 3; }));
-    EXPECT_TRUE(Eventually([&] { return status().wait.waiting && status().wait.deadlineMs.has_value(); }));
+    EXPECT_TRUE(Eventually([&] {
+        const WorkerThread::WaitState wait = status().wait;
+        return wait.waiting && wait.deadlineMs.has_value();
+    }));
     device_.StopPreviewThread();
 }
 
