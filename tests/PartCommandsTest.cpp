@@ -82,10 +82,11 @@ TEST_F(PartCommandsTest, AKindWithoutThePartIsRefusedNamingThePart) {
         std::string inErr;
     };
     const Case cases[] = {
-        {"--kind pad light show", "--kind MousePad: this device has no lights"},
+        {"--kind keyboard dpi show", "--kind keyboard: this device has no DPI stages"},
         {"--kind pad settings set --rate 1", "--kind MousePad: this device has no settings"},
         {"--kind HEADSET macro write", "--kind HD: this device has no macros"},
-        {"--kind HD device sync", "--kind HD: this device has no keys"},
+        {"--kind pad device sync", "--kind MousePad: this device has no keys"},
+        {"--kind keyboard recoil write", "--kind keyboard: this device has no recoil patterns"},
     };
     for (const Case& c : cases) {
         const CommandRun run = Run("--debug " + c.args);

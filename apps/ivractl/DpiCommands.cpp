@@ -22,7 +22,7 @@ int SetDpi(CommandContext& context, const std::vector<std::string>& args);
 int SelectDpi(CommandContext& context, const std::vector<std::string>& args);
 
 constexpr VerbOption kDpiSetOptions[] = {
-    {"--dpi N", "the stage's DPI value (the device's range; stored as level N / step)"},
+    {"--dpi N", "the stage's DPI value in the device's range, stored as\nits level: N / the device's step"},
     {"--level N", "the stage's level (0..the device's highest level)"},
     {"--enable 0|1", "turn the stage off or on (the last enabled stage stays on)"},
 };

@@ -48,7 +48,7 @@ constexpr VerbOption kLightSetOptions[] = {
     {"--multicolour N", "1 = colours from the hue wheel, 0 = the fixed colour"},
     {"--colour RRGGBB", "the fixed colour"},
     {"--preset N", "colour preset 0..3"},
-    {"--group N", "custom colour group 0..127"},
+    {"--group N", "custom colour group, below the device's number of groups"},
 };
 
 constexpr VerbOption kAudioOptions[] = {
@@ -59,8 +59,8 @@ constexpr VerbOption kAudioOptions[] = {
 };
 
 constexpr Verb kLightVerbList[] = {
-    {"show", "", "the keyboard's light record (from its profile)", ShowOrSetLight},
-    {"set", "OPTIONS", "change it, save the profile and write the keyboard:", ShowOrSetLight, kLightSetOptions},
+    {"show", "", "the device's light record (from its profile)", ShowOrSetLight},
+    {"set", "OPTIONS", "change it, save the profile and write the device:", ShowOrSetLight, kLightSetOptions},
     {"preview",
      "[--frames N] [--effect N]",
      "\nprint the colour buffer step by step as the effect\n"
@@ -544,6 +544,17 @@ int RunLightCommand(CommandContext& context, const std::vector<std::string>& arg
 
 namespace {
 
+// The capabilities of the --kind's devices, from a driver of that kind that
+// is never connected; nothing without --kind or for a kind without a driver.
+std::optional<DeviceCapabilities> KindCapabilities(CommandContext& context) {
+    const KindTraits* traits = FindKindByName(context.Options().kind);
+    IHidBackend* backend = traits != nullptr && traits->makeDriver != nullptr ? context.Backend() : nullptr;
+    if (backend == nullptr) return std::nullopt;
+    const DevicePtr probe = traits->makeDriver(DriverContext(*backend));
+    if (probe == nullptr) return std::nullopt;
+    return probe->Capabilities();
+}
+
 // "macro:NAME", the prefix in any case.
 bool IsMacroName(const std::string& text) {
     constexpr std::string_view kPrefix = "macro:";
@@ -579,6 +590,15 @@ int RunDeviceKeyVerb(CommandContext& context, const std::vector<std::string>& ar
                                         : "key default: needs a " + range,
                           keyVerbs);
     };
+    // Before a device is picked: the --kind's positions, or the keyboard's.
+    const auto kindPosition = [&] {
+        const std::optional<DeviceCapabilities> kind = KindCapabilities(context);
+        if (kind && kind->keyCount > 0) return badPosition(*kind);
+        return UsageError(context,
+                          verb == "set" ? "key set: needs a POSITION 0..125 and three bytes in hex"
+                                        : "key default: needs a POSITION 0..125",
+                          keyVerbs);
+    };
     const auto readPosition = [&](const std::string& text) {
         if (ParsePosition(text, position)) return true;
         const bool name = !text.empty() && std::isalpha(static_cast<unsigned char>(text[0])) != 0;
@@ -589,7 +609,7 @@ int RunDeviceKeyVerb(CommandContext& context, const std::vector<std::string>& ar
         if (args.size() != 1) return UsageError(context, "key show: takes no arguments", keyVerbs);
     } else if (verb == "set") {
         if (args.size() != 3 || !readPosition(args[1])) {
-            return UsageError(context, "key set: needs a POSITION 0..125 and three bytes in hex", keyVerbs);
+            return kindPosition();
         }
         // Three bytes in hex, or a name as `key name` prints it; a macro's
         // name is looked up once the kind's macro list is known.
@@ -605,7 +625,7 @@ int RunDeviceKeyVerb(CommandContext& context, const std::vector<std::string>& ar
             }
         }
     } else if (args.size() != 2 || !readPosition(args[1])) {
-        return UsageError(context, "key default: needs a POSITION 0..125", keyVerbs);
+        return kindPosition();
     }
     DeviceSession session(context, NeededPart::kKeys);
     if (!Prepare(context, session)) return kExitFailed;
@@ -673,7 +693,11 @@ int RunDeviceKeyVerb(CommandContext& context, const std::vector<std::string>& ar
             std::snprintf(line, sizeof line, "%3d key %3s  %s (default %s)  ", entry["position"].asInt(),
                           entry["key"].isNull() ? "-" : std::to_string(entry["key"].asInt()).c_str(),
                           entry["assignment"].asCString(), entry["default"].asCString());
-            if (entry.isMember("button")) context.Out() << entry["button"].asString() << ": ";
+            if (entry.isMember("button")) {
+                char button[16];
+                std::snprintf(button, sizeof button, "%-10s", (entry["button"].asString() + ":").c_str());
+                context.Out() << button;
+            }
             context.Out() << line << entry["name"].asString() << "\n";
         }
     }
@@ -782,17 +806,6 @@ private:
     Verb verbs_[2];
     VerbTable table_;
 };
-
-// The capabilities of the --kind's devices, from a driver of that kind that
-// is never connected; nothing without --kind or for a kind without a driver.
-std::optional<DeviceCapabilities> KindCapabilities(CommandContext& context) {
-    const KindTraits* traits = FindKindByName(context.Options().kind);
-    IHidBackend* backend = traits != nullptr && traits->makeDriver != nullptr ? context.Backend() : nullptr;
-    if (backend == nullptr) return std::nullopt;
-    const DevicePtr probe = traits->makeDriver(DriverContext(*backend));
-    if (probe == nullptr) return std::nullopt;
-    return probe->Capabilities();
-}
 
 // A usage error of the settings verbs with the help of `device`'s settings
 // (once it is picked), or of the --kind's, or the keyboard's.

@@ -73,22 +73,6 @@ bool ParseGun(const std::string& text, const RecoilCapabilities& recoil, const s
     return ParseInRange(text, 0, recoil.guns - 1, "recoil " + verb + ": GUN", gun, error);
 }
 
-// TEMPORARY until the recoil files' own texts link: the same reasons.
-const char* OutcomeText(RecoilFileOutcome outcome) {
-    switch (outcome) {
-        case RecoilFileOutcome::kDone: return "done";
-        case RecoilFileOutcome::kNoSuchGun: return "no such gun or bullet";
-        case RecoilFileOutcome::kOutOfRange: return "a value is out of range";
-        case RecoilFileOutcome::kNotARegularFile: return "not a regular file";
-        case RecoilFileOutcome::kTooLarge: return "the file is too large";
-        case RecoilFileOutcome::kNotARecoilFile: return "not a recoil pattern file";
-        case RecoilFileOutcome::kUnreadable: return "the file could not be read";
-        case RecoilFileOutcome::kNotWritten: return "the file could not be written";
-        case RecoilFileOutcome::kLocked: return "another program holds the data folder's lock";
-    }
-    return "failed";
-}
-
 Json::Value BulletJson(int bullet, const RecoilBullet& value) {
     Json::Value out(Json::objectValue);
     out["bullet"] = bullet;
@@ -171,7 +155,7 @@ int SetRecoil(CommandContext& context, const std::vector<std::string>& args) {
     }
     const RecoilFileOutcome outcome = part.SetBullet(gun, bullet, value);
     if (outcome != RecoilFileOutcome::kDone) {
-        return Failed(context, "gun " + std::to_string(gun) + " was not changed: " + OutcomeText(outcome));
+        return Failed(context, "gun " + std::to_string(gun) + " was not changed: " + RecoilOutcomeText(outcome));
     }
     PrintBullets(context, gun, {{bullet, part.Bullet(gun, bullet)}});
     return kExitDone;
@@ -201,7 +185,7 @@ int CopyRecoil(CommandContext& context, const std::vector<std::string>& args) {
     if (outcome != RecoilFileOutcome::kDone) {
         const std::string what = verb == "export" ? "gun " + std::to_string(gun) + " was not exported to " + args[2]
                                                   : "gun " + std::to_string(gun) + " was not changed";
-        return Failed(context, what + ": " + OutcomeText(outcome));
+        return Failed(context, what + ": " + RecoilOutcomeText(outcome));
     }
     context.Out() << "gun " << gun
                   << (verb == "import"   ? " imported from " + args[2]
