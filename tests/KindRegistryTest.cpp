@@ -124,7 +124,7 @@ TEST(KindRegistryTest, EveryKindHasWhatItClaims) {
 // kinds still to be built lack what their devices need.
 TEST(KindRegistryTest, CompleteMeansTheDriverHasWhatTheKindNeeds) {
     const std::pair<const char*, bool> expected[] = {
-        {"keyboard", true}, {"keyboard_7210", true}, {"mouse", false}, {"MousePad", false}, {"HD", false},
+        {"keyboard", true}, {"keyboard_7210", true}, {"mouse", true}, {"MousePad", false}, {"HD", false},
     };
     for (const auto& [name, complete] : expected) {
         const KindTraits* traits = FindKindByName(name);

@@ -1,6 +1,5 @@
-// The mouse object against a simulated command firmware that holds a
-// mouse's memory (ten keys, 32 units of macro memory, DPI step 50 up to
-// level 520, lowest 100), frame by frame: connection sync and the button
+// The mouse object against the simulated mouse (ten keys, 32 units of
+// macro memory, DPI step 50 up to level 520, lowest 100), frame by frame: connection sync and the button
 // map, key upload, the settings record and its read-back, the macro and
 // recoil images, the receiver's chunk sizes and the failures that must not
 // be reported as written.
@@ -20,8 +19,9 @@
 #include "transport/CommandFrame.h"
 #include "ManualClock.h"
 #include "SimHidBackend.h"
-#include "SimKeyboard.h"
+#include "SimMouse.h"
 #include "SimReceiver.h"
+#include "Eventually.h"
 #include "TemporaryFolder.h"
 
 namespace ivra {
@@ -78,13 +78,15 @@ protected:
 
     void PlugCable() {
         ASSERT_NE(backend_.Plug(mouse_), sim::kNoSimDevice);
-        ASSERT_TRUE(device_.CommandTransport().Open(backend_.CollectionPath(sim::kKeyboardCommandInterface, 4),
-                                                    TransportParamsForKind(kind::kMouse)));
+        ASSERT_TRUE(device_.CommandTransport().Open(
+            backend_.CollectionPath(sim::kMouseCommandInterface, sim::kMouseCommandCollection),
+            TransportParamsForKind(kind::kMouse)));
     }
     void PlugReceiver() {
         ASSERT_NE(backend_.Plug(receiver_), sim::kNoSimDevice);
-        ASSERT_TRUE(device_.CommandTransport().Open(backend_.CollectionPath(sim::kKeyboardCommandInterface, 4),
-                                                    TransportParamsForKind(kind::kMouseReceiver)));
+        ASSERT_TRUE(device_.CommandTransport().Open(
+            backend_.CollectionPath(sim::kMouseCommandInterface, sim::kMouseCommandCollection),
+            TransportParamsForKind(kind::kMouseReceiver)));
     }
 
     // The frames the mouse received since the last call.
@@ -129,8 +131,9 @@ protected:
     }
 
     sim::SimHidBackend backend_;
-    std::shared_ptr<sim::SimKeyboard> mouse_ = std::make_shared<sim::SimKeyboard>();
-    std::shared_ptr<sim::SimReceiver> receiver_ = std::make_shared<sim::SimReceiver>(mouse_);
+    std::shared_ptr<sim::SimMouse> mouse_ = std::make_shared<sim::SimMouse>();
+    std::shared_ptr<sim::SimReceiver> receiver_ =
+        std::make_shared<sim::SimReceiver>(mouse_, sim::kMouseReceiverProductId);
     sim::ManualClock clock_;
     HeadlessDeviceView view_{{0, 1, 2, 3, 4, 5, 6}, {0, 1, 2, 3, 4, 5}, true};
     KestrelMouseDevice device_{DriverContext(backend_, clock_)};
@@ -438,6 +441,75 @@ TEST_F(MouseProtocolTest, ThroughTheReceiverSettingsGoIn24ByteChunksAndRecoilIn5
     EXPECT_EQ(device_.WriteKeyTable().outcome, PartOutcome::kAway);
     EXPECT_EQ(device_.WriteRecoilData().outcome, PartOutcome::kAway);
     EXPECT_TRUE(Frames().empty());
+}
+
+TEST_F(MouseProtocolTest, TheMousesSlotAndStageEventsUpdateTheStoredRecord) {
+    PlugCable();
+    Sync();
+    // 0x1132: DPI stage 3 chosen on the mouse, slot 2 active.
+    device_.OnEventCode(0x1132, false);
+    EXPECT_EQ(device_.ActiveDpiStage(), 3);
+    EXPECT_EQ(device_.LastRecord()[at::kSlot], 2);
+    EXPECT_EQ(device_.LastRecord()[at::kCurrentStage], 3);
+    // 0x1005: slot 5; the stage stays.
+    device_.OnEventCode(0x1005, false);
+    EXPECT_EQ(device_.LastRecord()[at::kSlot], 5);
+    EXPECT_EQ(device_.LastRecord()[at::kCurrentStage], 3);
+}
+
+TEST_F(MouseProtocolTest, ThePreviewRestsOnAStillEffectAndTicksOnAMovingOne) {
+    using testing::Eventually;
+    PlugCable();
+    device_.SyncOnConnect();
+    Frames();
+    auto status = [&] { return device_.PreviewThreadStatus(); };
+    // One reading of the wait: two could straddle a pass.
+    auto resting = [&] {
+        const WorkerThread::WaitState wait = status().wait;
+        return wait.waiting && !wait.deadlineMs.has_value();
+    };
+    // Time moves only while the thread waits, and never past its deadline.
+    auto advanceUntil = [&](auto condition) {
+        return Eventually([&] {
+            if (condition()) return true;
+            const WorkerThread::WaitState wait = status().wait;
+            const uint64_t now = clock_.NowMs();
+            if (!wait.waiting) return false;
+            if (!wait.deadlineMs) {
+                clock_.Advance(4);
+            } else if (*wait.deadlineMs > now) {
+                clock_.Advance(std::min<uint64_t>(4, *wait.deadlineMs - now));
+            }
+            return false;
+        });
+    };
+    light::LightSettings steady = device_.Lighting()->Light();
+    steady.effect = 3;
+    steady.speed = 4;
+    steady.brightness = 4;
+    steady.colour = {200, 0, 0};
+    const uint64_t framesBefore = status().frames;
+    ASSERT_TRUE(device_.Lighting()->ChangeLight(steady).Ok());
+    // The change is painted (a frame at least), then the thread rests.
+    ASSERT_TRUE(advanceUntil([&] { return resting() && status().frames > framesBefore; }));
+    const uint64_t frames = status().frames;
+    EXPECT_EQ(light::LedColour(device_.Lights().Colour(0)), (light::Rgb{200, 0, 0}));
+    // A change wakes it: the new colour is painted, then it rests again.
+    steady.colour = {0, 0, 200};
+    ASSERT_TRUE(device_.Lighting()->ChangeLight(steady).Ok());
+    ASSERT_TRUE(advanceUntil([&] { return resting() && status().frames > frames; }));
+    EXPECT_EQ(light::LedColour(device_.Lights().Colour(0)), (light::Rgb{0, 0, 200}));
+
+    // The colour cycle keeps a deadline: the next effect tick.
+    light::LightSettings cycle = steady;
+    cycle.effect = 1;
+    ASSERT_TRUE(device_.Lighting()->ChangeLight(cycle).Ok());
+    ASSERT_TRUE(advanceUntil([&] { return status().frames > frames + 3; }));
+    EXPECT_TRUE(Eventually([&] {
+        const WorkerThread::WaitState wait = status().wait;
+        return wait.waiting && wait.deadlineMs.has_value();
+    }));
+    device_.StopPreviewThread();
 }
 
 }  // namespace

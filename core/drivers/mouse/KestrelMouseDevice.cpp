@@ -101,8 +101,9 @@ PartResult KestrelMouseDevice::RunGroup(PartResult result, const char* what, Com
 
 void KestrelMouseDevice::SyncOnConnect() {
     DeviceTransport& transport = CommandTransport();
+    // Key uploads start from a table read at this connection only.
+    keyTableValid_ = false;
     if (transport.IsOpen() && QueryLink()) {
-        keyTableValid_ = false;
         transport.BeginSession();
         std::array<uint8_t, kInfoBlockSize> info{};
         if (transport.ReadInfoBlock(info.data()) != result::kSuccess) {
