@@ -18,8 +18,8 @@
 #   -s STATES  only these states (names as listed by -l)
 #   -l         list the states and their goals, then exit
 #
-# With the defaults the whole script takes 8 to 10 minutes (35 runs of 14 to
-# 17 s; 590 s on a busy two-core machine). CPU time is the sum over the
+# With the defaults the whole script takes 11 to 14 minutes (50 runs of 14 to
+# 17 s). CPU time is the sum over the
 # process's threads of their run time (/proc/PID/task/*/schedstat,
 # nanoseconds); where threads ended during the interval, the process's own
 # tick count (/proc/PID/stat) is used instead.
@@ -52,6 +52,9 @@ states=(
   "gui-animated|2|GUI, simulated keyboard, window shown, default (animated) effect"
   "gui-minimised|0.1|GUI, simulated keyboard, window minimised"
   "gui-tray|0.1|GUI, simulated keyboard, window closed to the tray"
+  "gui-two|2|GUI, simulated keyboard and mouse, window shown, default (animated) effects"
+  "gui-two-minimised|0.1|GUI, simulated keyboard and mouse, window minimised"
+  "gui-two-tray|0.1|GUI, simulated keyboard and mouse, window closed to the tray"
   "watch|0.1|ivractl --simulate keyboard device watch"
   "stream|1|ivractl --simulate keyboard light stream"
 )
@@ -235,6 +238,9 @@ start_state() {
     gui-no-device)
       "${env[@]}" "$gui" >"$run/out.log" 2>&1 &
       ;;
+    gui-two*)
+      "${env[@]}" "$gui" --simulate keyboard,mouse >"$run/out.log" 2>&1 &
+      ;;
     gui-*)
       "${env[@]}" "$gui" --simulate keyboard >"$run/out.log" 2>&1 &
       ;;
@@ -256,12 +262,12 @@ start_state() {
       ;;
   esac
   case "$state" in
-    gui-minimised)
+    gui-minimised | gui-two-minimised)
       sleep 1
       xdotool windowminimize "$window"
       wait_for 5 in_state "$window" Iconic || { echo "idle-cpu: $state: not minimised" >&2; return 1; }
       ;;
-    gui-tray)
+    gui-tray | gui-two-tray)
       sleep 1
       wmctrl -i -c "$window"
       if ! wait_for 5 in_state "$window" Withdrawn; then

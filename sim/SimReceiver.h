@@ -38,6 +38,8 @@ public:
     // interface.
     bool EmitEvent(uint16_t code);
     uint64_t ForwardedFrames() const { return forwarded_.load(); }
+    // Link queries the receiver answered itself.
+    uint64_t LinkQueries() const { return linkFirmware_.Counters().framesReceived; }
 
     void OnOutputReport(uint16_t interfaceNumber, const uint8_t* data, size_t length) override;
 
