@@ -7,9 +7,15 @@
 // set by the owner before the data locations are used.
 #pragma once
 
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include <json/value.h>
+
+#include "models/lighting/LightNames.h"
 
 namespace ivra {
 
@@ -30,6 +36,29 @@ public:
 
     void SetCurrentProfileId(const std::string& id);
     std::string CurrentProfileId() const;
+
+    // The selected profile's files: the profile, the recorded effects' list
+    // beside it ("norvo_light.config") and the kind's default data. The
+    // first two are empty without a user folder or a selected profile, and
+    // for an id that would leave the folder.
+    struct ProfileFiles {
+        std::filesystem::path profile;
+        std::filesystem::path lightConfig;
+        std::filesystem::path defaults;
+    };
+    ProfileFiles SelectedProfileFiles() const;
+    // The device section of the kind's default data ("Device"[0]); null when
+    // the file or the section is missing.
+    Json::Value DefaultDeviceSection() const;
+
+    // What the kind's labels name: its macros (in list order) and its model's
+    // effects, the built-in ones ("default_light.json") and the user's
+    // recorded ones.
+    struct Names {
+        std::vector<std::string> macros;
+        light::LightNameLists lights;
+    };
+    Names LoadNames(int modelIndex) const;
 
 private:
     std::string userDataRoot_;

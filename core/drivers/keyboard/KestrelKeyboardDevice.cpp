@@ -17,8 +17,6 @@ namespace ivra {
 
 namespace {
 
-constexpr const char* kRecordedConfigName = "norvo_light.config";
-constexpr const char* kDefaultLightName = "default_light.json";
 constexpr uint32_t kFailedExchangePauseMs = 200;
 constexpr uint32_t kMacroUnitBytes = 128;
 // Positions whose key buttons only the lighting tab uses.
@@ -225,16 +223,9 @@ ReadBackResult KestrelKeyboardDevice::ReadBackSettings() {
 // ---- Profile ---------------------------------------------------------------------
 
 void KestrelKeyboardDevice::EnsureProfileFiles() {
-    const std::string folder = Binding().UserDataFolder();
-    const std::string id = Binding().CurrentProfileId();
-    const std::filesystem::path defaults = Binding().DefaultDataFile();
+    const ProfileBinding::ProfileFiles files = Binding().SelectedProfileFiles();
     std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-    if (folder.empty() || id.empty() || id.find('/') != std::string::npos || id == "..") {
-        profile_.SetPaths({}, {}, defaults);
-        return;
-    }
-    profile_.SetPaths(std::filesystem::path(folder) / (id + ".Json"),
-                      std::filesystem::path(folder) / kRecordedConfigName, defaults);
+    profile_.SetPaths(files.profile, files.lightConfig, files.defaults);
 }
 
 std::string KestrelKeyboardDevice::GetProfilePath() {
@@ -255,12 +246,11 @@ bool KestrelKeyboardDevice::LoadProfile() {
 }
 
 bool KestrelKeyboardDevice::LoadDefaultProfile() {
-    const Json::Value defaults = ReadJson(Binding().DefaultDataFile());
-    const Json::Value& devices = MemberOf(defaults, "Device");
-    if (!devices.isArray() || devices.empty() || !devices[0].isObject()) return false;
+    const Json::Value section = Binding().DefaultDeviceSection();
+    if (section.isNull()) return false;
     {
         std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-        profile_.LoadDefaults(devices[0]);
+        profile_.LoadDefaults(section);
     }
     ReloadLightState();
     return true;
@@ -277,21 +267,13 @@ void KestrelKeyboardDevice::SaveProfile() {
 }
 
 void KestrelKeyboardDevice::ReloadKeysAndMacros() {
-    const std::string folder = Binding().UserDataFolder();
-    std::vector<std::string> names;
-    if (!folder.empty()) {
-        MacroList macros(folder);
-        if (macros.Load()) names = macros.Names();
-    }
-    light::LightNameLists lists = light::LoadLightNames(
-        Binding().DefaultDataFolderFile(kDefaultLightName),
-        folder.empty() ? std::filesystem::path() : std::filesystem::path(folder) / kRecordedConfigName,
-        Description().modelIndex);
+    ProfileBinding::Names names = Binding().LoadNames(Description().modelIndex);
+    light::LightNameLists& lists = names.lights;
     // The recorded effects follow the built-in ones: the effects the
     // keyboard offers now include them.
     PublishCapabilities(KeyboardCapabilities(lists.names.size() + lists.recordedNames.size()));
     std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-    macroNames_ = std::move(names);
+    macroNames_ = std::move(names.macros);
     lightNames_ = std::move(lists);
 }
 

@@ -19,8 +19,6 @@ namespace ivra {
 
 namespace {
 
-constexpr const char* kRecordedConfigName = "norvo_light.config";
-constexpr const char* kDefaultLightName = "default_light.json";
 constexpr const char* kPreviewThreadExit = "MS灯光线程设定退出";
 constexpr uint32_t kMacroUnitBytes = 128;
 // Event 0x11xx: the slot (low nibble) and the DPI stage (next nibble).
@@ -204,16 +202,9 @@ ReadBackResult KestrelMouseDevice::ReadBackSettings() {
 // ---- Profile -----------------------------------------------------------------------
 
 void KestrelMouseDevice::EnsureProfileFiles() {
-    const std::string folder = Binding().UserDataFolder();
-    const std::string id = Binding().CurrentProfileId();
-    const std::filesystem::path defaults = Binding().DefaultDataFile();
+    const ProfileBinding::ProfileFiles files = Binding().SelectedProfileFiles();
     std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-    if (folder.empty() || id.empty() || id.find('/') != std::string::npos || id == "..") {
-        profile_.SetPaths({}, {}, defaults);
-        return;
-    }
-    profile_.SetPaths(std::filesystem::path(folder) / (id + ".Json"),
-                      std::filesystem::path(folder) / kRecordedConfigName, defaults);
+    profile_.SetPaths(files.profile, files.lightConfig, files.defaults);
 }
 
 std::string KestrelMouseDevice::GetProfilePath() {
@@ -234,12 +225,11 @@ bool KestrelMouseDevice::LoadProfile() {
 }
 
 bool KestrelMouseDevice::LoadDefaultProfile() {
-    const Json::Value defaults = ReadJson(Binding().DefaultDataFile());
-    const Json::Value& devices = MemberOf(defaults, "Device");
-    if (!devices.isArray() || devices.empty() || !devices[0].isObject()) return false;
+    const Json::Value section = Binding().DefaultDeviceSection();
+    if (section.isNull()) return false;
     {
         std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-        profile_.LoadDefaults(devices[0]);
+        profile_.LoadDefaults(section);
     }
     ReloadLightState();
     return true;
@@ -256,19 +246,10 @@ void KestrelMouseDevice::SaveProfile() {
 }
 
 void KestrelMouseDevice::ReloadKeysAndMacros() {
-    const std::string folder = Binding().UserDataFolder();
-    std::vector<std::string> names;
-    if (!folder.empty()) {
-        MacroList macros(folder);
-        if (macros.Load()) names = macros.Names();
-    }
-    light::LightNameLists lists = light::LoadLightNames(
-        Binding().DefaultDataFolderFile(kDefaultLightName),
-        folder.empty() ? std::filesystem::path() : std::filesystem::path(folder) / kRecordedConfigName,
-        Description().modelIndex);
+    ProfileBinding::Names names = Binding().LoadNames(Description().modelIndex);
     std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-    macroNames_ = std::move(names);
-    lightNames_ = std::move(lists);
+    macroNames_ = std::move(names.macros);
+    lightNames_ = std::move(names.lights);
 }
 
 // ---- Lights --------------------------------------------------------------------------
