@@ -6,6 +6,7 @@
 #include "drivers/keyboard/KeyLabels.h"
 #include "drivers/keyboard/KeyboardCapabilities.h"
 #include "drivers/keyboard/KeyboardLightImages.h"
+#include "drivers/ActiveSlotRead.h"
 #include "drivers/MacroImage.h"
 #include "models/profile/MacroList.h"
 #include "models/lighting/LightSections.h"
@@ -170,23 +171,8 @@ ReadBackResult KestrelKeyboardDevice::ReadBackSettings() {
     using Outcome = ReadBackResult::Outcome;
     ReadBackResult result;
     if (!CommandTransport().IsOpen()) return result;
-    uint8_t slot = 0;
-    const int slotRead = CommandTransport().ReadData(&slot, 1, 0);
-    if (slotRead != result::kSuccess) {
-        DebugLine("keyboard read-back: the active slot could not be read; nothing changed");
-        result.outcome = Outcome::kSlotUnreadable;
-        result.detail = DescribeResult(slotRead);
-        return result;
-    }
     SettingsRecord record{};
-    const int recordRead = CommandTransport().ReadData(record.data(), record.size(), kSettingsSlotStride * slot);
-    if (recordRead != result::kSuccess) {
-        DebugLine("keyboard read-back: the settings record could not be read; nothing changed");
-        result.outcome = Outcome::kRecordUnreadable;
-        result.detail = DescribeResult(recordRead);
-        return result;
-    }
-    record[settings::kSlot] = slot;
+    if (!ReadActiveSlotRecord(CommandTransport(), record, kSettingsSlotStride, "keyboard", result)) return result;
     {
         std::lock_guard<std::mutex> lock(mapsMutex_);
         lastReadBack_ = record;
@@ -215,7 +201,6 @@ ReadBackResult KestrelKeyboardDevice::ReadBackSettings() {
     ReloadLight(true);
     RefreshPage();
     result.outcome = saved ? Outcome::kStored : Outcome::kNotSaved;
-    result.slot = slot;
     result.record.assign(record.begin(), record.end());
     return result;
 }

@@ -5,6 +5,7 @@
 
 #include "base/DebugOutput.h"
 #include "base/JsonHelpers.h"
+#include "drivers/ActiveSlotRead.h"
 #include "drivers/MacroImage.h"
 #include "drivers/mouse/MouseCapabilities.h"
 #include "drivers/mouse/MouseRecoilImage.h"
@@ -155,25 +156,11 @@ ReadBackResult KestrelMouseDevice::ReadBackSettings() {
         RefreshPage();
         return result;
     }
-    uint8_t slot = 0;
-    const int slotRead = transport.ReadData(&slot, 1, 0);
-    if (slotRead != result::kSuccess) {
-        DebugLine("mouse read-back: the active slot could not be read; nothing changed");
-        result.outcome = ReadOutcome::kSlotUnreadable;
-        result.detail = DescribeResult(slotRead);
-        RefreshPage();
-        return result;
-    }
     MouseReadBackRecord record{};
-    const int recordRead = transport.ReadData(record.data(), record.size(), kMouseSlotStride * slot);
-    if (recordRead != result::kSuccess) {
-        DebugLine("mouse read-back: the settings record could not be read; nothing changed");
-        result.outcome = ReadOutcome::kRecordUnreadable;
-        result.detail = DescribeResult(recordRead);
+    if (!ReadActiveSlotRecord(transport, record, kMouseSlotStride, "mouse", result)) {
         RefreshPage();
         return result;
     }
-    record[mouse_record::kSlot] = slot;
     {
         std::lock_guard<std::mutex> lock(stateMutex_);
         lastRecord_ = record;
@@ -194,7 +181,6 @@ ReadBackResult KestrelMouseDevice::ReadBackSettings() {
     ReloadLightState();
     RefreshPage();
     result.outcome = saved ? ReadOutcome::kStored : ReadOutcome::kNotSaved;
-    result.slot = slot;
     result.record.assign(record.begin(), record.end());
     return result;
 }
