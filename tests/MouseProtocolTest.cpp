@@ -221,8 +221,7 @@ TEST_F(MouseProtocolTest, SettingsRecordGoesToSlotZeroWithTheRememberedScreen) {
     Sync();
     ApplyRequest request;
     request.steps = {ApplyStep::kWriteSettings};
-    request.screenWidth = 1920;
-    request.screenHeight = 1080;
+    request.screen = {1920, 1080};
     EXPECT_TRUE(device_.Apply(request).AllWritten());
     const std::vector<Frame> frames = Frames();
     EXPECT_EQ(Chunks(frames, 0x06), (std::vector<int>{56, 10}));

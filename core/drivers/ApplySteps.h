@@ -24,13 +24,21 @@ enum class ApplyStep {
     kSaveProfile,    // the profile file written from the model
 };
 
+// The screen a device scales its pointer moves to (a mouse); 0 x 0 when
+// unknown.
+struct ScreenSize {
+    int width = 0;
+    int height = 0;
+    bool Known() const { return width > 0 && height > 0; }
+    bool operator==(const ScreenSize&) const = default;
+};
+
 struct ApplyRequest {
     std::vector<ApplyStep> steps;
     // How long a step waits for another program's hold of the kind folder's
     // lock (a window keeps this short, so it never hangs on a busy folder).
     std::chrono::milliseconds lockWait = FolderLock::kDefaultWait;
-    int screenWidth = 0;  // for devices that scale to the screen; 0 when unknown
-    int screenHeight = 0;
+    ScreenSize screen{};  // for devices that scale to the screen
 };
 
 }  // namespace ivra

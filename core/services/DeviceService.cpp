@@ -106,8 +106,7 @@ void DeviceService::SetObserver(IDeviceDiscoveryObserver* observer) {
 ApplyRequest DeviceService::StepsOf(ProfileApply what, ScreenSize screen) {
     using Step = ApplyStep;
     ApplyRequest request;
-    request.screenWidth = screen.width;
-    request.screenHeight = screen.height;
+    request.screen = screen;
     switch (what) {
         case ProfileApply::kSelect:
         case ProfileApply::kReset:

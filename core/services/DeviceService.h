@@ -18,6 +18,7 @@
 #include "base/OwnerThread.h"
 #include "base/TimerService.h"
 #include "discovery/DeviceCatalogue.h"
+#include "drivers/ApplySteps.h"
 #include "drivers/KestrelUSBDevice.h"
 #include "hid/HidBackend.h"
 #include "models/profile/ProfileStore.h"
@@ -75,11 +76,6 @@ enum class ProfileApply {
 };
 
 // The screen the pointer moves on, for devices that scale to it.
-struct ScreenSize {
-    int width = 0;
-    int height = 0;
-};
-
 class DeviceService final {
 public:
     // `backend` may be null for front ends that only work on profiles; the

@@ -14,7 +14,7 @@
 #include <QTest>
 #include <vector>
 
-#include "MouseDeviceAccess.h"
+#include "drivers/mouse/KestrelMouseDevice.h"
 #include "SimHidBackend.h"
 #include "SimMouse.h"
 #include "SimMouseLayout.h"
@@ -122,10 +122,13 @@ protected:
         while (combo->currentIndex() < item) QTest::keyClick(combo, Qt::Key_Down);
         ASSERT_EQ(combo->currentIndex(), item) << name;
     }
-    // The settings the profile file holds.
-    MouseSettings ProfileFileSettings() {
-        return ReadMouseSettings(ReadJson(testing::MouseProfilePath(*Device()))["Device"][0]);
+    // The profile file the mouse's driver keeps its settings in.
+    std::string MouseProfilePath() {
+        auto* mouse = dynamic_cast<KestrelMouseDevice*>(Device());
+        return mouse != nullptr ? mouse->GetProfilePath() : std::string();
     }
+    // The settings the profile file holds.
+    MouseSettings ProfileFileSettings() { return ReadMouseSettings(ReadJson(MouseProfilePath())["Device"][0]); }
     sim::SimFirmwareMemory Memory() const { return mouse_->Firmware().Memory(); }
 
     QTemporaryDir temp_;

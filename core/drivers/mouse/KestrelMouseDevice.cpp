@@ -652,7 +652,7 @@ ApplyResult KestrelMouseDevice::Apply(const ApplyRequest& request) {
         }
         result.Add(step);
     };
-    const ScreenSize screen{request.screenWidth, request.screenHeight};
+    const ScreenSize screen = request.screen;
     for (ApplyStep step : request.steps) {
         switch (step) {
             case ApplyStep::kLoadProfile: profileStep(LoadProfile(), "the profile could not be read"); break;

@@ -6,7 +6,7 @@
 
 namespace ivra {
 
-const std::array<MouseButton, kMouseButtons> kMouseButtonTable = {{
+const std::array<MouseButtonRow, kMouseButtons> kMouseButtonTable = {{
     {"left", "mouse_key_left", {0x10, 0x01, 0x00}},
     {"right", "mouse_key_right", {0x10, 0x02, 0x00}},
     {"middle", "mouse_key_middle", {0x10, 0x04, 0x00}},
@@ -50,7 +50,7 @@ DeviceCapabilities MouseCapabilities(const DpiRange& range) {
     capabilities.profiles = true;
     capabilities.keyCount = kMouseButtons;
     capabilities.keyActions = kAllKeyActions;
-    for (const MouseButton& button : kMouseButtonTable) {
+    for (const MouseButtonRow& button : kMouseButtonTable) {
         capabilities.namedKeys.push_back({button.name, button.languageKey});
     }
     capabilities.macros = true;

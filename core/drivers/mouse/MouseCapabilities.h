@@ -20,12 +20,12 @@ constexpr int kLeftButton = 0;
 // Each button's command-line name, the language key of its label and the
 // assignment the mouse has for it from the factory (which is how the
 // button is found in the mouse's key table).
-struct MouseButton {
+struct MouseButtonRow {
     const char* name;
     const char* languageKey;
     Assignment factory;
 };
-extern const std::array<MouseButton, kMouseButtons> kMouseButtonTable;
+extern const std::array<MouseButtonRow, kMouseButtons> kMouseButtonTable;
 
 // Left click, the assignment the mouse must keep on one button.
 constexpr Assignment kLeftClick{0x10, 0x01, 0x00};

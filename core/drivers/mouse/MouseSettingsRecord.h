@@ -14,6 +14,8 @@
 //                                            square, pixel threshold
 #pragma once
 
+#include "drivers/ApplySteps.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -55,13 +57,6 @@ constexpr size_t kCorrectionPixelThreshold = 65;
 // indices 0..8, entry 0 for every other index (and for an index the list
 // does not reach); 0 with an empty list.
 uint8_t MouseEffectCode(const light::LightNameLists& lists, unsigned effectIndex);
-
-struct ScreenSize {
-    int width = 0;
-    int height = 0;
-    bool Known() const { return width > 0 && height > 0; }
-    bool operator==(const ScreenSize&) const = default;
-};
 
 // The record for `settings`. Stages past the fifth are not sent, missing
 // stages stay 0; a report rate or current stage the mouse does not have
