@@ -547,7 +547,11 @@ TEST_F(KeyboardProtocolTest, RepeatedFramesGoOutOnlyAsAKeepAlive) {
 TEST_F(KeyboardProtocolTest, LightThreadPassesOnlyAtTicksThatChangeThePicture) {
     Sync();
     auto status = [&] { return device_.EffectStatus(); };
-    auto resting = [&] { return status().wait.waiting && !status().wait.deadlineMs.has_value(); };
+    // One reading of the wait state: two could see two different waits.
+    auto resting = [&] {
+        const WorkerThread::WaitState wait = status().wait;
+        return wait.waiting && !wait.deadlineMs.has_value();
+    };
     // Lets time pass in small steps until the condition holds. Time moves
     // only while the thread waits, and never past the time it waits for: a
     // thread that wakes late to several elapsed ticks would keep a step due
@@ -642,7 +646,11 @@ TEST_F(KeyboardProtocolTest, NothingIsComputedForAPageNobodySeesUnlessItIsStream
     cycle[info::kSpeed] = 4;
     ASSERT_TRUE(device_.ChangeLight(cycle));
     auto status = [&] { return device_.EffectStatus(); };
-    auto resting = [&] { return status().wait.waiting && !status().wait.deadlineMs.has_value(); };
+    // One reading of the wait state: two could see two different waits.
+    auto resting = [&] {
+        const WorkerThread::WaitState wait = status().wait;
+        return wait.waiting && !wait.deadlineMs.has_value();
+    };
     ASSERT_TRUE(Eventually(resting)) << "an animation nobody sees waits";
     const uint64_t passes = status().passes;
     unseen.seen = true;
