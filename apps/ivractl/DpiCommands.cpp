@@ -119,20 +119,21 @@ bool ParseDpiOptions(const std::vector<std::string>& args, DpiChange& change, st
             error = "dpi set: unknown option \"" + option + "\"";
             return false;
         }
-        const auto number = i + 1 < args.size() ? ParseNumber(args[i + 1]) : std::nullopt;
+        // -1: no number given (every option takes one of 0 and above).
+        const long number = i + 1 < args.size() ? ParseNumber(args[i + 1]).value_or(-1) : -1;
         if (option == "--enable") {
-            if (!number || (*number != 0 && *number != 1)) {
+            if (number != 0 && number != 1) {
                 error = "dpi set: --enable takes 0 or 1";
                 return false;
             }
-            change.enable = *number == 1;
-        } else if (!number || *number < 0 || *number > 0xFFFF) {
+            change.enable = number == 1;
+        } else if (number < 0 || number > 0xFFFF) {
             error = "dpi set: " + option + " takes a whole number 0..65535";
             return false;
         } else if (option == "--dpi") {
-            change.dpi = static_cast<int>(*number);
+            change.dpi = static_cast<int>(number);
         } else {
-            change.level = static_cast<int>(*number);
+            change.level = static_cast<int>(number);
         }
     }
     if (change.dpi && change.level) {
