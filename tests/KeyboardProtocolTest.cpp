@@ -765,6 +765,10 @@ TEST_F(KeyboardProtocolTest, EffectThreadRunsFromSyncUntilTheDeviceGoes) {
         EXPECT_TRUE(other.EffectThreadRunning());
         other.SyncOnConnect();  // a second connection restarts it
         EXPECT_TRUE(other.EffectThreadRunning());
+        // Closing stops it before the page and its selector entry go, which
+        // the thread reaches with each frame.
+        other.Shutdown();
+        EXPECT_FALSE(other.EffectThreadRunning());
     }
     SetDebugSink({});
     EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(debug::kKeyboardLightThreadExit)), 2);

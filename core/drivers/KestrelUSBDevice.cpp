@@ -63,6 +63,7 @@ IPowerPart& KestrelUSBDevice::SharedPower() {
 }
 
 void KestrelUSBDevice::Shutdown() {
+    StopOwnThreads();
     events_.CloseAll();
     commandTransport_.CloseWhenIdle();
 }

@@ -123,8 +123,10 @@ public:
     IDpiPart* Dpi() const { return parts_.dpi; }
     IRecoilPart* Recoil() const { return parts_.recoil; }
 
-    // Stops the listeners and closes every channel (DevicePtr's deleter
-    // does it before the kind's object goes).
+    // Stops the kind's own threads, then the listeners, and closes every
+    // channel (DevicePtr's deleter does it before the kind's object goes).
+    // The kind's threads stop first because they reach the page and its
+    // selector entry, which may go before the device does.
     void Shutdown();
 
     // ---- Description and identity -------------------------------------------
@@ -219,6 +221,9 @@ protected:
     // Without a page file the page has no keys.
     void ClearPageKeys() { description_.pageKeyCount = 0; }
 
+    // Stops the threads the kind runs itself (effects, light stream,
+    // preview); bounded, and harmless when they are not running.
+    virtual void StopOwnThreads() {}
     // Hooks of the shared operations: the function now shown, the profile's
     // keys on the page, the page on screen again.
     virtual void OnFunctionShown(DeviceFunction /*function*/) {}

@@ -38,9 +38,12 @@ KestrelKeyboardDevice::KestrelKeyboardDevice(const DriverContext& context)
 }
 
 KestrelKeyboardDevice::~KestrelKeyboardDevice() {
+    Shutdown();
+}
+
+void KestrelKeyboardDevice::StopOwnThreads() {
     StopEffectThread();
     stream_.Stop();
-    Shutdown();
 }
 
 // ---- Effect thread ------------------------------------------------------------------

@@ -187,6 +187,7 @@ public:
     std::atomic<int> lastOperationType{0};
 
 protected:
+    void StopOwnThreads() override;
     void OnFunctionShown(DeviceFunction function) override;
     void ShowProfileKeys() override { RemapKeys(); }
     void OnPageShown() override;

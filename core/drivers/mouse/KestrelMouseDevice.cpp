@@ -72,8 +72,11 @@ KestrelMouseDevice::KestrelMouseDevice(const DriverContext& context)
 }
 
 KestrelMouseDevice::~KestrelMouseDevice() {
-    StopPreviewThread();
     Shutdown();
+}
+
+void KestrelMouseDevice::StopOwnThreads() {
+    StopPreviewThread();
 }
 
 // ---- Command groups ---------------------------------------------------------------

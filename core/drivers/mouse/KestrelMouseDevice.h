@@ -150,6 +150,7 @@ public:
     std::vector<std::vector<uint32_t>> PreviewFrames(std::optional<int> effect, size_t count);
 
 protected:
+    void StopOwnThreads() override;
     void ShowProfileKeys() override { RemapKeys(); }
     void OnPageShown() override;
     void OnActiveProfileEvent(uint16_t code) override;
