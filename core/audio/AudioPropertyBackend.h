@@ -1,30 +1,90 @@
-// Where a headset's sound properties live: the sound card's mixer controls
-// and the sound server's filters on Linux, or a simulated set in tests. A
-// property the backend cannot serve is reported unavailable, never faked.
-// The card is found by the USB device that owns the headset's HID node.
+// Where a headset's sound properties live. A property is named as the
+// headset's audio chip names it ("VolumeScalarControl", "EQ_Slider3", ...;
+// audio/AudioPropertyNames.h) on one of the headset's two endpoints
+// (playback or capture), sometimes with a channel. On Linux the sound card's
+// mixer controls and the sound server's filters serve them; in tests and
+// under --simulate a simulated set does. A property a backend cannot serve
+// is reported unavailable with the reason, never faked.
+//
+// The sound device is found by the USB device that owns the headset's HID
+// node (`physicalDevice`, as the HID backend names it).
+//
+// Backends are called on the owner (UI) thread only.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace ivra {
 
-struct AudioProperty {
-    std::string name;
-    int min = 0;
-    int max = 0;
-    bool available = false;
+enum class AudioEndpoint : uint8_t { kPlayback, kCapture };
+
+// A value as a property takes it: an integer (switches, selections,
+// equaliser levels) or a float (level scalars 0.0..1.0).
+struct AudioNumber {
+    bool isFloat = false;
+    int integer = 0;
+    float real = 0.0F;
+
+    static AudioNumber Int(int value) { return {false, value, 0.0F}; }
+    static AudioNumber Float(float value) { return {true, 0, value}; }
+    double AsDouble() const { return isFloat ? static_cast<double>(real) : static_cast<double>(integer); }
+    bool operator==(const AudioNumber&) const = default;
 };
+
+// One property on one endpoint, with the channel the level properties take
+// (-1 the microphone's, 0 or 1 the monitor's); nullopt for the others.
+struct AudioPropertyKey {
+    AudioEndpoint endpoint = AudioEndpoint::kCapture;
+    std::string name;
+    std::optional<int> channel;
+    bool operator==(const AudioPropertyKey&) const = default;
+};
+
+// A read: the value, or why there is none.
+struct AudioRead {
+    bool ok = false;
+    double value = 0.0;
+    std::string reason;  // when !ok: "no sound card for this headset", "the card has no such control", ...
+};
+
+// A write: whether the backend took it, or why not.
+struct AudioWrite {
+    bool ok = false;
+    std::string reason;
+};
+
+// Whether a backend serves a property for a device, and why not.
+struct AudioAvailability {
+    bool available = false;
+    std::string reason;  // when !available
+};
+
+// The feature numbers of an endpoint: the first, fifth and seventh values of
+// the chip's feature list. The capture endpoint's first number is a mask in
+// which kVoiceChangerFeature says the voice changer is present.
+using AudioFeatures = std::array<uint32_t, 3>;
+constexpr uint32_t kVoiceChangerFeature = 0x20000;
 
 class IAudioPropertyBackend {
 public:
     virtual ~IAudioPropertyBackend() = default;
-    // The properties of the sound device owned by `physicalDevice` (the
-    // sysfs path of the USB device); empty when it has none here.
-    virtual std::vector<AudioProperty> Properties(const std::string& physicalDevice) = 0;
-    virtual std::optional<int> Value(const std::string& physicalDevice, const std::string& name) = 0;
-    virtual bool Set(const std::string& physicalDevice, const std::string& name, int value) = 0;
+
+    // A short name for messages and `ivractl audio show` ("simulated", "ALSA mixer", ...).
+    virtual std::string Name() const = 0;
+    // Whether `key` is served for the device; asked before any read or write.
+    virtual AudioAvailability Serves(const std::string& physicalDevice, const AudioPropertyKey& key) = 0;
+    virtual AudioRead Get(const std::string& physicalDevice, const AudioPropertyKey& key) = 0;
+    virtual AudioWrite Set(const std::string& physicalDevice, const AudioPropertyKey& key, AudioNumber value) = 0;
+    // The endpoint's feature numbers; nullopt when the backend cannot tell.
+    virtual std::optional<AudioFeatures> Features(const std::string& physicalDevice, AudioEndpoint endpoint) = 0;
+    // Called on the owner thread when something outside the program changed
+    // a value (a mixer event), so the page can show it again; backends
+    // without such events never call it.
+    virtual void SetOnChange(std::function<void()> onChange) { (void)onChange; }
 };
 
 }  // namespace ivra

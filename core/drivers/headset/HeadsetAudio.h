@@ -1,0 +1,79 @@
+// The headset's sound, over an audio-property backend: the start-up pass
+// that checks each property (and sets one that cannot be read to 0), the
+// reading of the current values into the profile's copy, and the panels'
+// and command line's changes (IAudioPart). A property no backend serves is
+// unavailable with its reason; nothing is set through it.
+//
+// The values are kept in the profile's "SystemSetStages" and equaliser
+// sections through IHeadsetProfileAccess, which the headset's driver
+// implements over its profile (read-modify-write under the kind folder's
+// lock, written atomically).
+//
+// Owner thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <json/value.h>
+
+#include "audio/AudioPropertyBackend.h"
+#include "drivers/parts/AudioPart.h"
+#include "models/profile/HeadsetAudioSettings.h"
+
+namespace ivra {
+
+class IHeadsetProfileAccess {
+public:
+    virtual ~IHeadsetProfileAccess() = default;
+    // A copy of the current profile's device section.
+    virtual Json::Value DeviceSection() = 0;
+    // Runs `change` on the device section and saves the profile; false when
+    // the file could not be written (the change is then not kept).
+    virtual bool ModifyDeviceSection(const std::function<void(Json::Value&)>& change) = 0;
+};
+
+class HeadsetAudio final : public IAudioPart {
+public:
+    // `backend` may be null: no sound system reachable, every control
+    // unavailable with that reason.
+    HeadsetAudio(IAudioPropertyBackend* backend, IHeadsetProfileAccess& profile);
+
+    // The USB device whose sound card serves the properties (set when the
+    // headset's interface opens; empty while it is away).
+    void SetPhysicalDevice(std::string physicalDevice);
+
+    // Once per page build: checks every property of the start-up list and
+    // sets one whose read fails to 0 (only where the backend serves it),
+    // then reads the current values.
+    void StartUp();
+    // At connection and start-up: the sound system's current values into
+    // the profile's "SystemSetStages" (and the view).
+    void ReadCurrentValues();
+    // The properties the start-up pass checks, in its order.
+    static std::vector<AudioPropertyKey> StartUpProperties();
+
+    // ---- IAudioPart --------------------------------------------------------
+    AudioView Audio() override;
+    std::vector<AudioPropertyReading> Properties() override;
+    AudioChange SelectPreset(int preset) override;
+    AudioChange SetBand(int band, int level) override;
+    AudioChange SelectCustom(int index) override;
+    AudioChange SaveCustom(const std::string& name) override;
+    AudioChange DeleteCustom() override;
+    AudioChange SetMicLevel(int level) override;
+    AudioChange SetMicOn(bool on) override;
+    AudioChange SetMonitorLevel(int level) override;
+    AudioChange SetMonitorOn(bool on) override;
+    AudioChange SetVoiceOn(bool on) override;
+    AudioChange SelectVoice(int voice) override;
+
+private:
+    IAudioPropertyBackend* backend_;
+    IHeadsetProfileAccess& profile_;
+    std::string physicalDevice_;
+    EqualiserLevels bands_{};  // the levels last set or shown
+};
+
+}  // namespace ivra
