@@ -24,6 +24,8 @@ struct SimInterface {
     std::vector<uint8_t> descriptor;
 };
 
+class SimAudioCard;
+
 class SimDevice {
 public:
     SimDevice(HidAttributes attributes, std::vector<SimInterface> interfaces);
@@ -74,6 +76,10 @@ public:
     // and before the write returns. data[0] is the report id (0 when
     // unnumbered). The default ignores it.
     virtual void OnOutputReport(uint16_t interfaceNumber, const uint8_t* data, size_t length);
+
+    // The device's sound card, for devices that have one (the headset); the
+    // simulated audio backend finds it by the device's physical identity.
+    virtual SimAudioCard* AudioCard() { return nullptr; }
 
 private:
     friend class SimHidBackend;
