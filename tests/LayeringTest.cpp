@@ -87,9 +87,9 @@ bool Allowed(const std::string& from, const std::string& to) {
         {"models", {"base"}},
         {"drivers", {"base", "hid", "transport", "discovery", "models", "audio"}},
         {"services", {"base", "hid", "transport", "discovery", "models", "audio", "drivers"}},
-        {"platform", {"base", "hid", "transport", "discovery", "models"}},
-        {"sim", {"base", "hid", "transport", "discovery", "models"}},
-        {"testing", {"base", "hid", "transport", "discovery", "models", "sim"}},
+        {"platform", {"base", "hid", "transport", "discovery", "models", "audio"}},
+        {"sim", {"base", "hid", "transport", "discovery", "models", "audio"}},
+        {"testing", {"base", "hid", "transport", "discovery", "models", "audio", "sim"}},
         {"ui", {"base", "hid", "transport", "discovery", "models", "audio", "drivers", "services", "platform"}},
     };
     if (from == to || from == "tests" || from == "bench" || from == "fuzz") return true;

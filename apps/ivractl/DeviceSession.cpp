@@ -78,14 +78,14 @@ DeviceSession::DeviceSession(CommandContext& context, NeededPart part, std::stri
 }
 
 DeviceSession::~DeviceSession() {
-    if (service_) {
-        service_->StopDiscovery();
-        service_->SetObserver(nullptr);
-    }
+    if (service_) service_->StopDiscovery();
+    // The loop thread runs the discovery's callbacks, which read the
+    // observer: it ends before the observer goes.
     if (loopThread_.joinable()) {
         loopThread_.request_stop();
         loopThread_.join();
     }
+    if (service_) service_->SetObserver(nullptr);
     service_.reset();
 }
 
