@@ -55,6 +55,9 @@ states=(
   "gui-two|2|GUI, simulated keyboard and mouse, window shown, default (animated) effects"
   "gui-two-minimised|0.1|GUI, simulated keyboard and mouse, window minimised"
   "gui-two-tray|0.1|GUI, simulated keyboard and mouse, window closed to the tray"
+  "gui-four|2|GUI, simulated keyboard, mouse, pad and headset, window shown, default (animated) effects"
+  "gui-four-minimised|0.1|GUI, simulated keyboard, mouse, pad and headset, window minimised"
+  "gui-four-tray|0.1|GUI, simulated keyboard, mouse, pad and headset, window closed to the tray"
   "watch|0.1|ivractl --simulate keyboard device watch"
   "stream|1|ivractl --simulate keyboard light stream"
 )
@@ -241,6 +244,9 @@ start_state() {
     gui-two*)
       "${env[@]}" "$gui" --simulate keyboard,mouse >"$run/out.log" 2>&1 &
       ;;
+    gui-four*)
+      "${env[@]}" "$gui" --simulate keyboard,mouse,pad,headset >"$run/out.log" 2>&1 &
+      ;;
     gui-*)
       "${env[@]}" "$gui" --simulate keyboard >"$run/out.log" 2>&1 &
       ;;
@@ -262,12 +268,12 @@ start_state() {
       ;;
   esac
   case "$state" in
-    gui-minimised | gui-two-minimised)
+    gui-minimised | gui-two-minimised | gui-four-minimised)
       sleep 1
       xdotool windowminimize "$window"
       wait_for 5 in_state "$window" Iconic || { echo "idle-cpu: $state: not minimised" >&2; return 1; }
       ;;
-    gui-tray | gui-two-tray)
+    gui-tray | gui-two-tray | gui-four-tray)
       sleep 1
       wmctrl -i -c "$window"
       if ! wait_for 5 in_state "$window" Withdrawn; then
