@@ -69,7 +69,14 @@ TEST_F(PadEffectEngineTest, PairedRippleLightsBothLedsOfEachPairAlike) {
                 for (size_t g = 0; g < 7; ++g) EXPECT_EQ(frame[g + 1], frame[14 - g]) << "pair " << g;
                 // LED 0 belongs to no pair.
                 EXPECT_EQ(frame[0], 0u);
-                for (size_t g = 0; g < 7; ++g) lit = lit || LedBrightness(frame[g + 1]) != 0;
+                for (size_t g = 0; g < 7; ++g) {
+                    const uint32_t led = frame[g + 1];
+                    lit = lit || LedBrightness(led) != 0;
+                    // A lit LED is never black: the first round has colours too.
+                    if (LedBrightness(led) != 0) {
+                        EXPECT_NE(LedColour(led), (Rgb{0, 0, 0})) << "pair " << g;
+                    }
+                }
             }
             EXPECT_TRUE(lit) << "multi " << multi << " forward " << forward;
         }

@@ -63,6 +63,7 @@ void PadEffectEngine::ResetLocked(const LightInfo& record, uint64_t nowMs) {
     toggledAtMs_ = nowMs;
     clearBeforeStep_ = true;
     ringMovesNow_ = true;
+    rippleColoured_ = false;
     levels_.fill(0);
     ring_.fill(0);
     ring_[0] = 1;
@@ -169,7 +170,7 @@ void PadEffectEngine::StepRipple(std::vector<uint32_t>& colours, const std::vect
     }
     ringMovesNow_ = !ringMovesNow_;
     // With M the colours hold while the group the wave starts from is lit.
-    const uint8_t holder = forward ? levels_[0] : levels_[groups.size() - 1];
+    const bool hold = rippleColoured_ && (forward ? levels_[0] : levels_[groups.size() - 1]) != 0;
     for (size_t g = 0; g < groups.size(); ++g) {
         const uint8_t level = StepLevelDown(levels_[g], record_[info::kSelectItem]);
         levels_[g] = level;
@@ -177,12 +178,13 @@ void PadEffectEngine::StepRipple(std::vector<uint32_t>& colours, const std::vect
         if (multi) {
             phase_ = static_cast<uint8_t>((phase_ + kRippleHueStep) % kHueWheelColours);
             const size_t lead = groups[g].front();
-            colour = holder != 0 && lead < colours.size() ? LedColour(colours[lead]) : Hue(phase_);
+            colour = hold && lead < colours.size() ? LedColour(colours[lead]) : Hue(phase_);
         }
         for (const size_t led : groups[g]) {
             if (led < colours.size()) colours[led] = PackLed(colour, Scale(level, bright));
         }
     }
+    rippleColoured_ = true;
 }
 
 void PadEffectEngine::StepLocked(std::vector<uint32_t>& colours, uint64_t nowMs) {

@@ -14,7 +14,8 @@
 //     LED shows the fixed colour, or with M the hue 12 further on than the
 //     LED before, at B x level / 256. With M an LED keeps its colour while
 //     the first LED (forward) or the last (backward) is still lit, so the
-//     colour changes once per round.
+//     colour changes once per round; the first step after a restart always
+//     colours them (there is no colour to keep yet).
 //   7 ripple over the pairs (1, 14), (2, 13) .. (7, 8): the same over a ring
 //     of 8 places (forward when D is clear), pair g taking level g; both
 //     LEDs of a pair show the same colour and level.
@@ -87,7 +88,8 @@ private:
     bool lit_ = true;
     uint64_t toggledAtMs_ = 0;
     bool clearBeforeStep_ = true;
-    bool ringMovesNow_ = true;  // the ring moves every second ripple step
+    bool ringMovesNow_ = true;     // the ring moves every second ripple step
+    bool rippleColoured_ = false;  // the ripple has given the LEDs their colours once
     std::array<uint8_t, kMaxRippleGroups> levels_{};
     std::array<uint8_t, kRingPlaces> ring_{};
 
