@@ -25,6 +25,7 @@
 
 #include "base/WorkerThread.h"
 #include "drivers/KestrelUSBDevice.h"
+#include "drivers/PaintedLights.h"
 #include "drivers/SlotLightRecord.h"
 #include "drivers/pad/PadLightingPart.h"
 #include "drivers/pad/PadProfile.h"
@@ -114,12 +115,7 @@ private:
     std::atomic<bool> republish_{false};
     std::vector<uint32_t> publishedColours_;  // light thread only
     unsigned stillPasses_ = 0;                // light thread only
-    struct PaintedLight {
-        bool known = false;
-        light::Rgb colour;
-        uint8_t level = 0;
-    };
-    std::vector<PaintedLight> painted_;  // owner thread only
+    PaintedLights painted_;                   // owner thread only
 
     PadLightingPart lightingPart_{*this};
 };
