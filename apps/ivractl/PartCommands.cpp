@@ -203,9 +203,31 @@ Json::Value SettingsJson(KestrelUSBDevice& device, const std::string& delayPrefi
     return out;
 }
 
+// A device without keys (the mouse pad) is synchronised all the same: its
+// light record and power record are what the sync read.
+int SyncWithoutKeys(CommandContext& context, DeviceSession& session) {
+    Json::Value out(Json::objectValue);
+    session.OnOwner([&] {
+        KestrelUSBDevice& device = session.Device();
+        out["synchronised"] = true;
+        if (ILightingPart* lighting = device.Lighting())
+            out["light"] = LightJson(lighting->Light(), lighting->EffectNames());
+    });
+    if (context.Options().json) {
+        WriteJsonLine(context.Out(), out);
+    } else {
+        context.Out() << "synchronised (the " << session.DeviceName() << " has no keys)\n";
+        if (out.isMember("light")) Print(context, out["light"]);
+    }
+    return kExitDone;
+}
+
 int Sync(CommandContext& context) {
-    DeviceSession session(context, NeededPart::kKeys);
+    DeviceSession session(context, NeededPart::kAny);
     if (!Connect(context, session)) return kExitFailed;
+    bool hasKeys = true;
+    session.OnOwner([&] { hasKeys = session.Device().Keys() != nullptr; });
+    if (!hasKeys) return SyncWithoutKeys(context, session);
     Json::Value out(Json::objectValue);
     session.OnOwner([&] {
         const KeyTableView table = session.Device().Keys()->KeyTable();
