@@ -203,8 +203,8 @@ Json::Value SettingsJson(KestrelUSBDevice& device, const std::string& delayPrefi
     return out;
 }
 
-// A device without keys (the mouse pad) is synchronised all the same: its
-// light record and power record are what the sync read.
+// A device without keys (the mouse pad, the headset) is synchronised all the
+// same: its light record and power record are what the sync read.
 int SyncWithoutKeys(CommandContext& context, DeviceSession& session) {
     Json::Value out(Json::objectValue);
     session.OnOwner([&] {
@@ -212,11 +212,19 @@ int SyncWithoutKeys(CommandContext& context, DeviceSession& session) {
         out["synchronised"] = true;
         if (ILightingPart* lighting = device.Lighting())
             out["light"] = LightJson(lighting->Light(), lighting->EffectNames());
+        if (IPowerPart* power = device.Power()) {
+            const PowerStatus status = power->Status();
+            if (status.known) {
+                out["battery"] = status.batteryPercent;
+                out["chargeState"] = static_cast<int>(status.charge);
+            }
+        }
     });
     if (context.Options().json) {
         WriteJsonLine(context.Out(), out);
     } else {
         context.Out() << "synchronised (the " << session.DeviceName() << " has no keys)\n";
+        if (out.isMember("battery")) context.Out() << "battery: " << out["battery"].asInt() << "\n";
         if (out.isMember("light")) Print(context, out["light"]);
     }
     return kExitDone;
