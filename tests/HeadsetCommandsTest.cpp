@@ -90,5 +90,23 @@ TEST_F(HeadsetCommandsTest, SyncAndPowerShowReadTheHeadset) {
     EXPECT_NE(broken.err.find("power"), std::string::npos) << broken.err;
 }
 
+// The device file's "audio" section reaches the headset's sound card: its
+// values, a failing property and one the card does not serve.
+TEST_F(HeadsetCommandsTest, TheDeviceFilesSoundCardIsTheHeadsets) {
+    const std::string file = WriteDeviceFile(R"({"audio": {
+        "values": {"capture/VolumeScalarControl": 0.29},
+        "failing": ["capture/AAMuteControl"],
+        "unavailable": {"playback/RFX_ENVIRONMENT": "this card has no room effect"}}})");
+    const CommandRun show = Run("audio show", "headset:" + file);
+    ASSERT_EQ(show.status, 0) << show.err;
+    EXPECT_NE(show.out.find("mic: on, level 29"), std::string::npos) << show.out;
+    EXPECT_NE(show.out.find("capture/AAMuteControl: not read"), std::string::npos) << show.out;
+    EXPECT_NE(show.out.find("playback/RFX_ENVIRONMENT: unavailable: this card has no room effect"), std::string::npos)
+        << show.out;
+    const CommandRun broken = Run("audio show", "headset:" + WriteDeviceFile(R"({"audio": {"values": 3}})"));
+    EXPECT_NE(broken.status, 0);
+    EXPECT_NE(broken.err.find("audio"), std::string::npos) << broken.err;
+}
+
 }  // namespace
 }  // namespace ivra
