@@ -273,7 +273,7 @@ TEST(SimulateOptionTest, RejectsBadEntries) {
          "unknown device kind \"hub\" (known: keyboard, keyboard_7210, mouse, MousePad, HD, keyboard-receiver or "
          "mouse-receiver)"},
         {"pad", "no simulated device for kind \"pad\" yet"},
-        {"keyboard,headset:x.json", "no simulated device for kind \"headset\" yet"},
+        {"keyboard,headset:x.json", "x.json: cannot be opened"},
         {":x.json", "empty device kind"},
         {"keyboard:", "missing file name"},
         {"keyboard:/nonexistent/kb.json", "/nonexistent/kb.json: cannot be opened"},
@@ -305,7 +305,7 @@ TEST(SimulateOptionTest, KindNamesAreTheRegistrysInAnyCase) {
         {"Mouse", true, "mouse"},
         {"pad", false, "no simulated device for kind \"pad\" yet"},
         {"MOUSEPAD", false, "no simulated device for kind \"MOUSEPAD\" yet"},
-        {"hd", false, "no simulated device for kind \"hd\" yet"},
+        {"hd", true, "headset"},
         {"keyboards", false, "unknown device kind \"keyboards\" (known: "},
     };
     for (const auto& c : cases) {
