@@ -70,6 +70,14 @@ TEST_F(HeadsetCommandsTest, LightSetWritesTheRecordAndReadBackTakesTheHeadsets) 
     EXPECT_EQ(back["light"]["speed"].asInt(), 2) << back.toStyledString();
     const Json::Value shown = ParseJson(Run("--json light show").out);
     EXPECT_EQ(shown["effectName"].asString(), "Breathing") << shown.toStyledString();
+
+    // The LED reports are the headset's stream: a steady picture is sent
+    // once and then only kept alive.
+    const CommandRun stream = Run("--json light stream --effect 3 --for-ms 1200");
+    ASSERT_EQ(stream.status, 0) << stream.err;
+    const Json::Value second = ParseJson(stream.out.substr(stream.out.find('\n') + 1));
+    EXPECT_GT(ParseJson(stream.out)["sent"].asInt(), 0) << stream.out;
+    EXPECT_EQ(second["sent"].asInt(), second["keptAlive"].asInt()) << stream.out;
 }
 
 TEST_F(HeadsetCommandsTest, SyncAndPowerShowReadTheHeadset) {
