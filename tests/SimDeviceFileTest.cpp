@@ -272,6 +272,7 @@ TEST(SimulateOptionTest, RejectsBadEntries) {
         {"hub",
          "unknown device kind \"hub\" (known: keyboard, keyboard_7210, mouse, MousePad, HD, keyboard-receiver or "
          "mouse-receiver)"},
+        {"keyboard,headset:x.json", "x.json: cannot be opened"},
         {":x.json", "empty device kind"},
         {"keyboard:", "missing file name"},
         {"keyboard:/nonexistent/kb.json", "/nonexistent/kb.json: cannot be opened"},
