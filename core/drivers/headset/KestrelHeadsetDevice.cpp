@@ -151,17 +151,17 @@ ReadBackResult KestrelHeadsetDevice::ReadBackSettings() {
     }
     bool saved = false;
     {
-        std::lock_guard<std::recursive_mutex> lock(profileMutex_);
+        std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
         LightInfo light{};
         {
             std::lock_guard<std::mutex> state(stateMutex_);
-            light = record_.AsLight(profile_.Loaded() ? profile_.Light() : Lights().Record());
+            light = record_.AsLight(profile_.Held().Loaded() ? profile_.Held().Light() : Lights().Record());
         }
         Lights().SetRecord(light);
-        if (profile_.Loaded()) {
-            profile_.SetLight(light);
+        if (profile_.Held().Loaded()) {
+            profile_.Held().SetLight(light);
             SaveProfile();
-            saved = lastSaveOk_.load();
+            saved = profile_.LastSaveSucceeded();
         }
     }
     ReloadLightState();
@@ -174,71 +174,52 @@ ReadBackResult KestrelHeadsetDevice::ReadBackSettings() {
 // ---- Profile ------------------------------------------------------------------------
 
 void KestrelHeadsetDevice::EnsureProfileFiles() {
-    const ProfileBinding::ProfileFiles files = Binding().SelectedProfileFiles();
-    std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-    profile_.SetPaths(files.profile, files.lightConfig, files.defaults);
+    profile_.EnsureFiles();
 }
 
 std::string KestrelHeadsetDevice::GetProfilePath() {
-    std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-    return profile_.ProfilePath().string();
+    return profile_.Path();
 }
 
 bool KestrelHeadsetDevice::LoadProfile() {
-    EnsureProfileFiles();
-    bool loaded = false;
-    {
-        std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-        loaded = profile_.Load();
-    }
+    const bool loaded = profile_.Load();
     ReloadNames();
     ReloadLightState();
     return loaded;
 }
 
 bool KestrelHeadsetDevice::LoadDefaultProfile() {
-    const Json::Value section = Binding().DefaultDeviceSection();
-    if (section.isNull()) return false;
-    {
-        std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-        profile_.LoadDefaults(section);
-    }
+    if (!profile_.LoadDefaults()) return false;
     ReloadLightState();
     return true;
 }
 
 void KestrelHeadsetDevice::SaveProfile() {
-    std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-    if (!profile_.Loaded() || profile_.ProfilePath().empty()) {
-        lastSaveOk_ = false;
-        return;
-    }
-    lastSaveOk_ = profile_.Save();
-    if (!lastSaveOk_) DebugLine("headset: the profile could not be saved: " + profile_.ProfilePath().string());
+    profile_.Save();
 }
 
 void KestrelHeadsetDevice::ReloadNames() {
     ProfileBinding::Names names = Binding().LoadNames(Description().modelIndex);
-    std::lock_guard<std::recursive_mutex> lock(profileMutex_);
+    std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
     lightNames_ = std::move(names.lights);
 }
 
 Json::Value KestrelHeadsetDevice::DeviceSection() {
-    std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-    if (!profile_.Loaded()) LoadProfile();
-    const Json::Value& section = profile_.Section();
+    std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
+    if (!profile_.Held().Loaded()) LoadProfile();
+    const Json::Value& section = profile_.Held().Section();
     return section.isObject() ? section : Json::Value(Json::objectValue);
 }
 
 bool KestrelHeadsetDevice::ModifyDeviceSection(const std::function<void(Json::Value&)>& change) {
-    std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-    if (!profile_.Loaded() && !LoadProfile()) return false;
-    const Json::Value before = profile_.Section();
-    if (!profile_.ChangeSection(change)) return false;
+    std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
+    if (!profile_.Held().Loaded() && !LoadProfile()) return false;
+    const Json::Value before = profile_.Held().Section();
+    if (!profile_.Held().ChangeSection(change)) return false;
     SaveProfile();
-    if (lastSaveOk_.load()) return true;
+    if (profile_.LastSaveSucceeded()) return true;
     // Not written: the change is not kept either.
-    profile_.RestoreSection(before);
+    profile_.Held().RestoreSection(before);
     return false;
 }
 
@@ -249,15 +230,16 @@ void KestrelHeadsetDevice::ReloadLightState() {
     std::vector<LightInfo> perLed;
     std::vector<light::RecordedStep> steps;
     {
-        std::lock_guard<std::recursive_mutex> lock(profileMutex_);
+        std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
         // Without a profile the light state stays what the headset said.
-        record = profile_.Loaded() ? profile_.Light() : Lights().Record();
-        if (profile_.Loaded()) perLed = profile_.PerLedLights(static_cast<size_t>(std::max(LedCount(), 0)));
+        record = profile_.Held().Loaded() ? profile_.Held().Light() : Lights().Record();
+        if (profile_.Held().Loaded())
+            perLed = profile_.Held().PerLedLights(static_cast<size_t>(std::max(LedCount(), 0)));
         const size_t builtIn = lightNames_.names.size();
         const unsigned effect = record[light::info::kSelectItem];
-        if (effect >= builtIn && profile_.Loaded()) {
-            steps = light::LoadRecordedSteps(std::filesystem::path(Binding().UserDataFolder()), profile_.LightConfig(),
-                                             static_cast<unsigned>(effect - builtIn));
+        if (effect >= builtIn && profile_.Held().Loaded()) {
+            steps = light::LoadRecordedSteps(std::filesystem::path(Binding().UserDataFolder()),
+                                             profile_.Held().LightConfig(), static_cast<unsigned>(effect - builtIn));
         }
         Lights().SetRecord(record);
         std::lock_guard<std::mutex> state(stateMutex_);
@@ -277,12 +259,12 @@ void KestrelHeadsetDevice::LightChanged() {
 }
 
 LightInfo KestrelHeadsetDevice::CurrentLight() {
-    std::lock_guard<std::recursive_mutex> lock(profileMutex_);
+    std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
     return Lights().Record();
 }
 
 light::LightNameLists KestrelHeadsetDevice::LightNames() {
-    std::lock_guard<std::recursive_mutex> lock(profileMutex_);
+    std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
     return lightNames_;
 }
 
@@ -298,8 +280,8 @@ PartResult KestrelHeadsetDevice::WriteSettingsRecord() {
     LightInfo light{};
     light::LightNameLists names;
     {
-        std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-        light = profile_.Loaded() ? profile_.Light() : Lights().Record();
+        std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
+        light = profile_.Held().Loaded() ? profile_.Held().Light() : Lights().Record();
         names = lightNames_;
     }
     SlotLightBytes bytes{};
@@ -322,8 +304,8 @@ PartResult KestrelHeadsetDevice::WriteSettingsRecord() {
 ChangeResult KestrelHeadsetDevice::ChangeLight(const LightInfo& record) {
     bool stored = false;
     {
-        std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-        stored = profile_.SetLight(record);
+        std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
+        stored = profile_.Held().SetLight(record);
         if (stored) SaveProfile();
     }
     ReloadLightState();

@@ -14,7 +14,7 @@
 // listeners only ask the host for a read-back (event 0x0401) or mark the
 // active profile; the effect thread runs the effect engine, sends the LED
 // reports and tells the selector entry when the colours changed. The
-// stored record is guarded by stateMutex_, the profile by profileMutex_.
+// stored record is guarded by stateMutex_, the profile by profile_.Mutex().
 #pragma once
 
 #include <atomic>
@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "base/WorkerThread.h"
+#include "drivers/BoundProfile.h"
 #include "drivers/KestrelUSBDevice.h"
 #include "drivers/SlotLightRecord.h"
 #include "drivers/headset/HeadsetAudio.h"
@@ -68,7 +69,7 @@ public:
     void EnsureProfileFiles();
     std::string GetProfilePath();
     void SaveProfile();
-    bool LastSaveSucceeded() const { return lastSaveOk_.load(); }
+    bool LastSaveSucceeded() const { return profile_.LastSaveSucceeded(); }
 
     // ---- Changes ------------------------------------------------------------------
     ChangeResult ChangeLight(const LightInfo& record);
@@ -117,9 +118,7 @@ private:
     mutable std::mutex stateMutex_;
     SlotLightRecord record_;
 
-    std::recursive_mutex profileMutex_;
-    HeadsetProfile profile_;
-    std::atomic<bool> lastSaveOk_{true};
+    BoundProfile<HeadsetProfile> profile_{Binding(), "headset"};
     light::LightNameLists lightNames_;
 
     light::HeadsetEffectEngine effects_;

@@ -186,17 +186,17 @@ ReadBackResult KestrelKeyboardDevice::ReadBackSettings() {
     light[light::info::kSelectItem] = static_cast<uint8_t>(light::EffectIndexForCode(lightNames_, back.effectCode));
     bool saved = false;
     {
-        std::lock_guard<std::recursive_mutex> lock(profileMutex_);
+        std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
         Lights().SetRecord(light);
-        if (profile_.Loaded()) {
-            KeyboardSystemStages stages = profile_.Settings().system;
+        if (profile_.Held().Loaded()) {
+            KeyboardSystemStages stages = profile_.Held().Settings().system;
             stages.key6Flag = back.key6Flag;
             stages.winFlag = back.winFlag;
             stages.wFlag = back.wFlag;
-            profile_.SetSystem(stages);
-            profile_.SetLight(light);
+            profile_.Held().SetSystem(stages);
+            profile_.Held().SetLight(light);
             SaveProfile();
-            saved = lastSaveOk_.load();
+            saved = profile_.LastSaveSucceeded();
         }
     }
     // A new effect (or the custom one) restarts the preview from the
@@ -211,47 +211,28 @@ ReadBackResult KestrelKeyboardDevice::ReadBackSettings() {
 // ---- Profile ---------------------------------------------------------------------
 
 void KestrelKeyboardDevice::EnsureProfileFiles() {
-    const ProfileBinding::ProfileFiles files = Binding().SelectedProfileFiles();
-    std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-    profile_.SetPaths(files.profile, files.lightConfig, files.defaults);
+    profile_.EnsureFiles();
 }
 
 std::string KestrelKeyboardDevice::GetProfilePath() {
-    std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-    return profile_.ProfilePath().string();
+    return profile_.Path();
 }
 
 bool KestrelKeyboardDevice::LoadProfile() {
-    EnsureProfileFiles();
-    bool loaded = false;
-    {
-        std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-        loaded = profile_.Load();
-    }
+    const bool loaded = profile_.Load();
     ReloadKeysAndMacros();
     ReloadLightState();
     return loaded;
 }
 
 bool KestrelKeyboardDevice::LoadDefaultProfile() {
-    const Json::Value section = Binding().DefaultDeviceSection();
-    if (section.isNull()) return false;
-    {
-        std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-        profile_.LoadDefaults(section);
-    }
+    if (!profile_.LoadDefaults()) return false;
     ReloadLightState();
     return true;
 }
 
 void KestrelKeyboardDevice::SaveProfile() {
-    std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-    if (!profile_.Loaded() || profile_.ProfilePath().empty()) {
-        lastSaveOk_ = false;
-        return;
-    }
-    lastSaveOk_ = profile_.Save();
-    if (!lastSaveOk_) DebugLine("keyboard: the profile could not be saved: " + profile_.ProfilePath().string());
+    profile_.Save();
 }
 
 void KestrelKeyboardDevice::ReloadKeysAndMacros() {
@@ -260,23 +241,23 @@ void KestrelKeyboardDevice::ReloadKeysAndMacros() {
     // The recorded effects follow the built-in ones: the effects the
     // keyboard offers now include them.
     PublishCapabilities(KeyboardCapabilities(lists.names.size() + lists.recordedNames.size()));
-    std::lock_guard<std::recursive_mutex> lock(profileMutex_);
+    std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
     macroNames_ = std::move(names.macros);
     lightNames_ = std::move(lists);
 }
 
 std::vector<KeyRecord> KestrelKeyboardDevice::KeyList() {
-    std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-    return profile_.Settings().keys;
+    std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
+    return profile_.Held().Settings().keys;
 }
 
 KeyboardSystemStages KestrelKeyboardDevice::SystemStages() {
-    std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-    return profile_.Settings().system;
+    std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
+    return profile_.Held().Settings().system;
 }
 
 LightInfo KestrelKeyboardDevice::CurrentLight() {
-    std::lock_guard<std::recursive_mutex> lock(profileMutex_);
+    std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
     return Lights().Record();
 }
 
@@ -291,17 +272,17 @@ int KestrelKeyboardDevice::ReloadLight(bool fromReadBack) {
     std::vector<LightInfo> perKey;
     std::vector<light::RecordedStep> steps;
     {
-        std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-        const KeyboardSettings& settings = profile_.Settings();
+        std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
+        const KeyboardSettings& settings = profile_.Held().Settings();
         // Without a profile the light state stays what the keyboard said.
-        record = profile_.Loaded() ? settings.light.ToRecord() : Lights().Record();
+        record = profile_.Held().Loaded() ? settings.light.ToRecord() : Lights().Record();
         perKey = settings.perKeyLights;
         // Recorded effects follow the built-in ones in the effect list.
         const size_t builtIn = lightNames_.names.size();
         const unsigned effect = record[light::info::kSelectItem];
-        if (effect >= builtIn && profile_.Loaded()) {
-            steps = light::LoadRecordedSteps(std::filesystem::path(Binding().UserDataFolder()), profile_.LightConfig(),
-                                             static_cast<unsigned>(effect - builtIn));
+        if (effect >= builtIn && profile_.Held().Loaded()) {
+            steps = light::LoadRecordedSteps(std::filesystem::path(Binding().UserDataFolder()),
+                                             profile_.Held().LightConfig(), static_cast<unsigned>(effect - builtIn));
         }
         Lights().SetRecord(record);
     }
@@ -326,15 +307,15 @@ void KestrelKeyboardDevice::RestartPreview(bool fromReadBack) {
 }
 
 void KestrelKeyboardDevice::SetLightEffect(const LightInfo& record) {
-    std::lock_guard<std::recursive_mutex> lock(profileMutex_);
+    std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
     Lights().SetRecord(record);
-    profile_.SetLight(record);
+    profile_.Held().SetLight(record);
 }
 
 void KestrelKeyboardDevice::SetLightEffectColour(const AudioLightInfo& record) {
     {
-        std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-        profile_.SetAudioLight(record);
+        std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
+        profile_.Held().SetAudioLight(record);
     }
     effects_.SetAudioRecord(record);
 }
@@ -469,8 +450,8 @@ GroupUpload KestrelKeyboardDevice::UploadCustomGroup(int group) {
 bool KestrelKeyboardDevice::SaveCustomGroupAs(int group) {
     if (group < 0 || group >= static_cast<int>(light::kMaxCustomGroups)) return false;
     const std::vector<uint32_t> colours = Lights().Colours();
-    std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-    if (!profile_.SetCustomGroup(static_cast<size_t>(group), colours)) return false;
+    std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
+    if (!profile_.Held().SetCustomGroup(static_cast<size_t>(group), colours)) return false;
     SaveProfile();
     return LastSaveSucceeded();
 }
@@ -492,8 +473,8 @@ void KestrelKeyboardDevice::CustomPaint(int position) {
 CustomPaintOutcome KestrelKeyboardDevice::StoreAndSendCustomGroup(int group, const std::vector<uint32_t>& colours) {
     bool stored = false;
     {
-        std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-        stored = group >= 0 && profile_.SetCustomGroup(static_cast<size_t>(group), colours);
+        std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
+        stored = group >= 0 && profile_.Held().SetCustomGroup(static_cast<size_t>(group), colours);
         if (stored) SaveProfile();
     }
     // Sent whether or not the file was written; through the receiver the
@@ -520,8 +501,8 @@ CustomPaintOutcome KestrelKeyboardDevice::PaintCustomKeys(const std::vector<int>
     std::vector<uint32_t> stored(static_cast<size_t>(leds), 0);
     bool storedRead = false;
     {
-        std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-        storedRead = profile_.ReadCustomGroup(static_cast<size_t>(group), stored.size(), stored);
+        std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
+        storedRead = profile_.Held().ReadCustomGroup(static_cast<size_t>(group), stored.size(), stored);
     }
     const std::vector<uint32_t> shown = Lights().WithColours([&](std::vector<uint32_t>& buffer) {
         for (int position : positions) {
@@ -544,8 +525,8 @@ CustomPaintOutcome KestrelKeyboardDevice::PaintCustomKeys(const std::vector<int>
 
 std::vector<uint32_t> KestrelKeyboardDevice::CustomGroupColours(int group) {
     std::vector<uint32_t> colours(static_cast<size_t>(LedCount()), 0);
-    std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-    const auto& groups = profile_.Settings().customGroups;
+    std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
+    const auto& groups = profile_.Held().Settings().customGroups;
     if (group < 0 || static_cast<size_t>(group) >= groups.size()) return colours;
     const std::vector<uint32_t>& stored = groups[static_cast<size_t>(group)];
     std::copy_n(stored.begin(), std::min(stored.size(), colours.size()), colours.begin());
@@ -553,8 +534,8 @@ std::vector<uint32_t> KestrelKeyboardDevice::CustomGroupColours(int group) {
 }
 
 light::AudioLightSettings KestrelKeyboardDevice::AudioLight() {
-    std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-    return profile_.Settings().audioLight;
+    std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
+    return profile_.Held().Settings().audioLight;
 }
 
 bool KestrelKeyboardDevice::ChangeAudioLight(const light::AudioLightSettings& settings) {
@@ -565,8 +546,8 @@ bool KestrelKeyboardDevice::ChangeAudioLight(const light::AudioLightSettings& se
 
 void KestrelKeyboardDevice::SelectCustomGroup(int group) {
     if (group < 0 || group >= static_cast<int>(light::kMaxCustomGroups)) return;
-    std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-    profile_.SetCustomGroupIndex(group);
+    std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
+    profile_.Held().SetCustomGroupIndex(group);
     LightInfo record = Lights().Record();
     record[light::info::kCustomGroup] = static_cast<uint8_t>(group);
     Lights().SetRecord(record);
@@ -575,8 +556,9 @@ void KestrelKeyboardDevice::SelectCustomGroup(int group) {
 void KestrelKeyboardDevice::LoadCustomGroup() {
     std::vector<uint32_t> colours(static_cast<size_t>(LedCount()), 0);
     {
-        std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-        if (!profile_.ReadCustomGroup(Lights().Record()[light::info::kCustomGroup], colours.size(), colours)) return;
+        std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
+        if (!profile_.Held().ReadCustomGroup(Lights().Record()[light::info::kCustomGroup], colours.size(), colours))
+            return;
     }
     Lights().WithColours([&colours](std::vector<uint32_t>& leds) {
         if (colours.size() == leds.size()) leds = colours;
@@ -587,10 +569,11 @@ void KestrelKeyboardDevice::LoadCustomGroup() {
 
 void KestrelKeyboardDevice::SaveCustomGroup() {
     const std::vector<uint32_t> colours = Lights().Colours();
-    std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-    if (!profile_.Loaded()) return;
-    const int group = profile_.Settings().customGroupIndex.value_or(Lights().Record()[light::info::kCustomGroup]);
-    if (group >= 0 && profile_.SetCustomGroup(static_cast<size_t>(group), colours)) SaveProfile();
+    std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
+    if (!profile_.Held().Loaded()) return;
+    const int group =
+        profile_.Held().Settings().customGroupIndex.value_or(Lights().Record()[light::info::kCustomGroup]);
+    if (group >= 0 && profile_.Held().SetCustomGroup(static_cast<size_t>(group), colours)) SaveProfile();
 }
 
 // ---- Settings --------------------------------------------------------------------
@@ -610,8 +593,8 @@ PartResult KestrelKeyboardDevice::WriteSettingsRecord() {
     KeyboardSystemStages stages;
     uint8_t code = 0;
     {
-        std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-        const KeyboardSettings& settings = profile_.Settings();
+        std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
+        const KeyboardSettings& settings = profile_.Held().Settings();
         light = settings.light.ToRecord();
         stages = settings.system;
         code = static_cast<uint8_t>(SettingsEffectCode(light));
@@ -632,11 +615,11 @@ PartResult KestrelKeyboardDevice::WriteSettingsRecord() {
 
 bool KestrelKeyboardDevice::ChangeSetting(KeyboardSetting setting, uint16_t value) {
     {
-        std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-        if (!profile_.Loaded()) return false;
-        KeyboardSystemStages stages = profile_.Settings().system;
+        std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
+        if (!profile_.Held().Loaded()) return false;
+        KeyboardSystemStages stages = profile_.Held().Settings().system;
         ApplySetting(stages, setting, value);
-        profile_.SetSystem(stages);
+        profile_.Held().SetSystem(stages);
         SaveProfile();
     }
     if (!SettingWritesDevice(setting)) return true;
@@ -701,8 +684,8 @@ PartResult KestrelKeyboardDevice::WriteKeyTable() {
 
 bool KestrelKeyboardDevice::SetKeyAssignment(int position, Assignment assignment) {
     {
-        std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-        if (position < 0 || !profile_.SetKeyAssignment(static_cast<size_t>(position), assignment)) return false;
+        std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
+        if (position < 0 || !profile_.Held().SetKeyAssignment(static_cast<size_t>(position), assignment)) return false;
         SaveProfile();
     }
     RemapKeys();
@@ -813,8 +796,8 @@ void KestrelKeyboardDevice::RemapKeys() {
     std::vector<KeyRecord> keys;
     std::vector<std::string> macros;
     {
-        std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-        keys = profile_.Settings().keys;
+        std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
+        keys = profile_.Held().Settings().keys;
         macros = macroNames_;
     }
     const std::vector<KeyLabel> labels =
@@ -888,7 +871,7 @@ SettingsRecord KestrelKeyboardDevice::LastReadBackRecord() const {
 }
 
 std::vector<std::string> KestrelKeyboardDevice::MacroNames() {
-    std::lock_guard<std::recursive_mutex> lock(profileMutex_);
+    std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
     return macroNames_;
 }
 

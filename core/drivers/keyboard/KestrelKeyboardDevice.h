@@ -9,7 +9,7 @@
 // OnKindEvent / OnActiveProfileEvent; the light preview paints the light
 // state's colours.
 // The maps and the key table copy are replaced under mapsMutex_, the
-// profile data under profileMutex_.
+// profile data under profile_.Mutex().
 #pragma once
 
 #include <array>
@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "drivers/BoundProfile.h"
 #include "drivers/KestrelUSBDevice.h"
 #include "transport/LightStreamSender.h"
 #include "base/WorkerThread.h"
@@ -129,7 +130,7 @@ public:
     bool KeyTableValid() const { return keyTableValid_.load(); }
     // Whether the last profile save reached the file (a change that was not
     // saved is lost with the next profile load, so callers must say so).
-    bool LastSaveSucceeded() const { return lastSaveOk_.load(); }
+    bool LastSaveSucceeded() const { return profile_.LastSaveSucceeded(); }
     std::vector<uint8_t> DeviceKeyTable() const;
     std::vector<uint8_t> LedMap() const;
     // The information block last read (byte 5: keys, byte 6: macro memory
@@ -243,9 +244,7 @@ private:
     LightStreamSender stream_;
     std::atomic<bool> streamEveryEffect_{false};
 
-    std::recursive_mutex profileMutex_;
-    KeyboardProfile profile_;
-    std::atomic<bool> lastSaveOk_{true};
+    BoundProfile<KeyboardProfile> profile_{Binding(), "keyboard"};
     light::LightNameLists lightNames_;
     std::vector<std::string> macroNames_;
     uint8_t previewEffect_ = 0xFF;

@@ -170,15 +170,15 @@ ReadBackResult KestrelMouseDevice::ReadBackSettings() {
     }
     bool saved = false;
     {
-        std::lock_guard<std::recursive_mutex> lock(profileMutex_);
+        std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
         const MouseReadBack back = ParseMouseRecord(record, Lights().Record(), lightNames_);
         Lights().SetRecord(back.light);
-        if (profile_.Loaded()) {
-            profile_.SetLight(back.light);
+        if (profile_.Held().Loaded()) {
+            profile_.Held().SetLight(back.light);
             // A stage the mouse does not have is not taken.
-            if (back.currentStage < kShownDpiStages) profile_.SetCurrentStage(back.currentStage);
+            if (back.currentStage < kShownDpiStages) profile_.Held().SetCurrentStage(back.currentStage);
             SaveProfile();
-            saved = lastSaveOk_.load();
+            saved = profile_.LastSaveSucceeded();
         }
     }
     ReloadLightState();
@@ -191,52 +191,33 @@ ReadBackResult KestrelMouseDevice::ReadBackSettings() {
 // ---- Profile -----------------------------------------------------------------------
 
 void KestrelMouseDevice::EnsureProfileFiles() {
-    const ProfileBinding::ProfileFiles files = Binding().SelectedProfileFiles();
-    std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-    profile_.SetPaths(files.profile, files.lightConfig, files.defaults);
+    profile_.EnsureFiles();
 }
 
 std::string KestrelMouseDevice::GetProfilePath() {
-    std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-    return profile_.ProfilePath().string();
+    return profile_.Path();
 }
 
 bool KestrelMouseDevice::LoadProfile() {
-    EnsureProfileFiles();
-    bool loaded = false;
-    {
-        std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-        loaded = profile_.Load();
-    }
+    const bool loaded = profile_.Load();
     ReloadKeysAndMacros();
     ReloadLightState();
     return loaded;
 }
 
 bool KestrelMouseDevice::LoadDefaultProfile() {
-    const Json::Value section = Binding().DefaultDeviceSection();
-    if (section.isNull()) return false;
-    {
-        std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-        profile_.LoadDefaults(section);
-    }
+    if (!profile_.LoadDefaults()) return false;
     ReloadLightState();
     return true;
 }
 
 void KestrelMouseDevice::SaveProfile() {
-    std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-    if (!profile_.Loaded() || profile_.ProfilePath().empty()) {
-        lastSaveOk_ = false;
-        return;
-    }
-    lastSaveOk_ = profile_.Save();
-    if (!lastSaveOk_) DebugLine("mouse: the profile could not be saved: " + profile_.ProfilePath().string());
+    profile_.Save();
 }
 
 void KestrelMouseDevice::ReloadKeysAndMacros() {
     ProfileBinding::Names names = Binding().LoadNames(Description().modelIndex);
-    std::lock_guard<std::recursive_mutex> lock(profileMutex_);
+    std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
     macroNames_ = std::move(names.macros);
     lightNames_ = std::move(names.lights);
 }
@@ -247,14 +228,14 @@ void KestrelMouseDevice::ReloadLightState() {
     LightInfo record{};
     std::vector<light::RecordedStep> steps;
     {
-        std::lock_guard<std::recursive_mutex> lock(profileMutex_);
+        std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
         // Without a profile the light state stays what the mouse said.
-        record = profile_.Loaded() ? profile_.Settings().light.ToRecord() : Lights().Record();
+        record = profile_.Held().Loaded() ? profile_.Held().Settings().light.ToRecord() : Lights().Record();
         const size_t builtIn = lightNames_.names.size();
         const unsigned effect = record[light::info::kSelectItem];
-        if (effect >= builtIn && profile_.Loaded()) {
-            steps = light::LoadRecordedSteps(std::filesystem::path(Binding().UserDataFolder()), profile_.LightConfig(),
-                                             static_cast<unsigned>(effect - builtIn));
+        if (effect >= builtIn && profile_.Held().Loaded()) {
+            steps = light::LoadRecordedSteps(std::filesystem::path(Binding().UserDataFolder()),
+                                             profile_.Held().LightConfig(), static_cast<unsigned>(effect - builtIn));
         }
         Lights().SetRecord(record);
     }
@@ -269,7 +250,7 @@ void KestrelMouseDevice::LightChanged() {
 }
 
 LightInfo KestrelMouseDevice::CurrentLight() {
-    std::lock_guard<std::recursive_mutex> lock(profileMutex_);
+    std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
     return Lights().Record();
 }
 
@@ -408,8 +389,8 @@ PartResult KestrelMouseDevice::WriteSettingsRecord(ScreenSize screen, std::chron
     MouseSettings settings;
     uint8_t code = 0;
     {
-        std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-        settings = profile_.Settings();
+        std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
+        settings = profile_.Held().Settings();
         code = MouseEffectCode(lightNames_, settings.light.effect);
     }
     const MouseRecord record = BuildMouseRecord(settings, code, ScreenFor(screen, lockWait));
@@ -558,8 +539,8 @@ ChangeResult KestrelMouseDevice::AfterChange(bool stored, const PartResult& writ
 ChangeResult KestrelMouseDevice::ChangeLight(const LightInfo& record) {
     bool stored = false;
     {
-        std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-        stored = profile_.SetLight(record);
+        std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
+        stored = profile_.Held().SetLight(record);
         if (stored) SaveProfile();
     }
     ReloadLightState();
@@ -570,8 +551,8 @@ ChangeResult KestrelMouseDevice::ChangeLight(const LightInfo& record) {
 ChangeResult KestrelMouseDevice::ChangePointer(const MousePointerSettings& pointer, bool writesDevice) {
     bool stored = false;
     {
-        std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-        stored = profile_.SetPointer(pointer);
+        std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
+        stored = profile_.Held().SetPointer(pointer);
         if (stored) SaveProfile();
     }
     if (!stored || !writesDevice) return AfterChange(stored, PartResult(DevicePart::kSettings));
@@ -581,8 +562,8 @@ ChangeResult KestrelMouseDevice::ChangePointer(const MousePointerSettings& point
 ChangeResult KestrelMouseDevice::ChangeStages(const std::vector<DpiStage>& stages) {
     bool stored = false;
     {
-        std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-        stored = profile_.SetStages(stages);
+        std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
+        stored = profile_.Held().SetStages(stages);
         if (stored) SaveProfile();
     }
     if (!stored) return AfterChange(false, PartResult(DevicePart::kSettings));
@@ -592,8 +573,8 @@ ChangeResult KestrelMouseDevice::ChangeStages(const std::vector<DpiStage>& stage
 ChangeResult KestrelMouseDevice::ChangeCurrentStage(int stage) {
     bool stored = false;
     {
-        std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-        stored = profile_.SetCurrentStage(stage);
+        std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
+        stored = profile_.Held().SetCurrentStage(stage);
         if (stored) SaveProfile();
     }
     if (!stored) return AfterChange(false, PartResult(DevicePart::kSettings));
@@ -605,8 +586,8 @@ ChangeResult KestrelMouseDevice::SetKeyAssignment(int button, Assignment assignm
     refused.accepted = false;
     bool stored = false;
     {
-        std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-        const std::vector<KeyRecord>& keys = profile_.Settings().keys;
+        std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
+        const std::vector<KeyRecord>& keys = profile_.Held().Settings().keys;
         if (button < 0 || static_cast<size_t>(button) >= keys.size()) return refused;
         // The mouse must keep a left click: the only button that has it may
         // not lose it.
@@ -617,7 +598,7 @@ ChangeResult KestrelMouseDevice::SetKeyAssignment(int button, Assignment assignm
                                                [](const KeyRecord& key) { return key.current.Bytes() == kLeftClick; });
             if (holders <= 1) return refused;
         }
-        stored = profile_.SetKeyAssignment(static_cast<size_t>(button), assignment);
+        stored = profile_.Held().SetKeyAssignment(static_cast<size_t>(button), assignment);
         if (stored) SaveProfile();
     }
     ShowButtonLabels();
@@ -672,8 +653,8 @@ ApplyResult KestrelMouseDevice::Apply(const ApplyRequest& request) {
 void KestrelMouseDevice::RemapKeys() {
     ReloadKeysAndMacros();
     {
-        std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-        std::vector<KeyRecord> keys = profile_.Settings().keys;
+        std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
+        std::vector<KeyRecord> keys = profile_.Held().Settings().keys;
         const size_t macros = macroNames_.size();
         bool changed = false;
         for (KeyRecord& key : keys) {
@@ -683,7 +664,7 @@ void KestrelMouseDevice::RemapKeys() {
                 changed = true;
             }
         }
-        if (changed) profile_.SetKeyList(keys);
+        if (changed) profile_.Held().SetKeyList(keys);
     }
     ShowButtonLabels();
 }
@@ -694,8 +675,8 @@ void KestrelMouseDevice::ShowButtonLabels() {
     std::vector<KeyRecord> keys;
     std::vector<std::string> macros;
     {
-        std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-        keys = profile_.Settings().keys;
+        std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
+        keys = profile_.Held().Settings().keys;
         macros = macroNames_;
     }
     const auto translate = [page](std::string_view key) { return page->Translate(std::string(key)); };
@@ -725,22 +706,22 @@ void KestrelMouseDevice::OnActiveProfileEvent(uint16_t code) {
 // ---- State ----------------------------------------------------------------------------
 
 MouseSettings KestrelMouseDevice::ProfileSettings() {
-    std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-    return profile_.Settings();
+    std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
+    return profile_.Held().Settings();
 }
 
 std::vector<KeyRecord> KestrelMouseDevice::KeyList() {
-    std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-    return profile_.Settings().keys;
+    std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
+    return profile_.Held().Settings().keys;
 }
 
 light::LightNameLists KestrelMouseDevice::LightNames() {
-    std::lock_guard<std::recursive_mutex> lock(profileMutex_);
+    std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
     return lightNames_;
 }
 
 std::vector<std::string> KestrelMouseDevice::MacroNames() {
-    std::lock_guard<std::recursive_mutex> lock(profileMutex_);
+    std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
     return macroNames_;
 }
 

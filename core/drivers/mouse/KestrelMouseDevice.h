@@ -23,7 +23,7 @@
 // OnActiveProfileEvent (which only touches the stored record and refreshes
 // the page); the preview thread runs the effect engine over the light
 // state's colours. The key table, the button map and the stored record are
-// replaced under stateMutex_, the profile under profileMutex_.
+// replaced under stateMutex_, the profile under profile_.Mutex().
 #pragma once
 
 #include <array>
@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "base/WorkerThread.h"
+#include "drivers/BoundProfile.h"
 #include "drivers/KestrelUSBDevice.h"
 #include "drivers/PaintedLights.h"
 #include "drivers/mouse/MouseButtonMap.h"
@@ -96,7 +97,7 @@ public:
     void EnsureProfileFiles();
     std::string GetProfilePath();
     void SaveProfile();
-    bool LastSaveSucceeded() const { return lastSaveOk_.load(); }
+    bool LastSaveSucceeded() const { return profile_.LastSaveSucceeded(); }
 
     // ---- Changes (the parts' operations) -------------------------------------
     // Each stores into the profile and saves it; those the mouse keeps also
@@ -176,9 +177,7 @@ private:
     std::atomic<bool> keyTableValid_{false};
     std::atomic<int> activeDpiStage_{0};
 
-    std::recursive_mutex profileMutex_;
-    MouseProfile profile_;
-    std::atomic<bool> lastSaveOk_{true};
+    BoundProfile<MouseProfile> profile_{Binding(), "mouse"};
     light::LightNameLists lightNames_;
     std::vector<std::string> macroNames_;
 

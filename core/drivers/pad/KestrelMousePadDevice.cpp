@@ -116,53 +116,38 @@ ReadBackResult KestrelMousePadDevice::ReadBackSettings() {
 // ---- Profile -----------------------------------------------------------------------
 
 void KestrelMousePadDevice::EnsureProfileFiles() {
-    const ProfileBinding::ProfileFiles files = Binding().SelectedProfileFiles();
-    std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-    profile_.SetPaths(files.profile, files.lightConfig, files.defaults);
+    profile_.EnsureFiles();
 }
 
 std::string KestrelMousePadDevice::GetProfilePath() {
-    std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-    return profile_.ProfilePath().string();
+    return profile_.Path();
 }
 
 bool KestrelMousePadDevice::LoadProfile() {
-    EnsureProfileFiles();
-    bool loaded = false;
-    {
-        std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-        loaded = profile_.Load();
-    }
+    const bool loaded = profile_.Load();
     ReloadNames();
     ReloadLightState();
     return loaded;
 }
 
 bool KestrelMousePadDevice::LoadDefaultProfile() {
-    const Json::Value section = Binding().DefaultDeviceSection();
-    if (section.isNull()) return false;
-    {
-        std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-        profile_.LoadDefaults(section);
-    }
+    if (!profile_.LoadDefaults()) return false;
     ReloadLightState();
     return true;
 }
 
 void KestrelMousePadDevice::SaveProfile() {
-    std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-    lastSaveOk_ = profile_.Save();
-    if (!lastSaveOk_) DebugLine("mouse pad: the profile could not be saved: " + profile_.ProfilePath().string());
+    profile_.Save();
 }
 
 void KestrelMousePadDevice::ReloadNames() {
     ProfileBinding::Names names = Binding().LoadNames(Description().modelIndex);
-    std::lock_guard<std::recursive_mutex> lock(profileMutex_);
+    std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
     lightNames_ = std::move(names.lights);
 }
 
 light::LightNameLists KestrelMousePadDevice::LightNames() {
-    std::lock_guard<std::recursive_mutex> lock(profileMutex_);
+    std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
     return lightNames_;
 }
 
@@ -173,10 +158,10 @@ void KestrelMousePadDevice::ReloadLightState() {
     std::vector<LightInfo> perLed;
     std::vector<light::RecordedStep> steps;
     {
-        std::lock_guard<std::recursive_mutex> lock(profileMutex_);
+        std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
         // Without a profile the light state stays what the pad said.
-        record = profile_.Loaded() ? profile_.Light() : Lights().Record();
-        if (profile_.Loaded()) perLed = profile_.LightList(kPadLeds);
+        record = profile_.Held().Loaded() ? profile_.Held().Light() : Lights().Record();
+        if (profile_.Held().Loaded()) perLed = profile_.Held().LightList(kPadLeds);
         const size_t builtIn = lightNames_.names.size();
         const unsigned effect = record[light::info::kSelectItem];
         // Effect 5 plays the first recorded effect; the indices after the
@@ -184,9 +169,9 @@ void KestrelMousePadDevice::ReloadLightState() {
         std::optional<unsigned> recorded;
         if (effect == kRecordedEffect) recorded = 0;
         if (effect >= builtIn && builtIn > 0) recorded = effect - static_cast<unsigned>(builtIn);
-        if (recorded && profile_.Loaded()) {
-            steps = light::LoadRecordedSteps(std::filesystem::path(Binding().UserDataFolder()), profile_.LightConfig(),
-                                             *recorded);
+        if (recorded && profile_.Held().Loaded()) {
+            steps = light::LoadRecordedSteps(std::filesystem::path(Binding().UserDataFolder()),
+                                             profile_.Held().LightConfig(), *recorded);
         }
         Lights().SetRecord(record);
     }
@@ -206,7 +191,7 @@ void KestrelMousePadDevice::LightChanged() {
 }
 
 LightInfo KestrelMousePadDevice::CurrentLight() {
-    std::lock_guard<std::recursive_mutex> lock(profileMutex_);
+    std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
     return Lights().Record();
 }
 
@@ -224,8 +209,8 @@ ChangeResult KestrelMousePadDevice::ChangeLight(const LightInfo& record) {
     ChangeResult result;
     bool stored = false;
     {
-        std::lock_guard<std::recursive_mutex> lock(profileMutex_);
-        stored = profile_.SetLight(record);
+        std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());
+        stored = profile_.Held().SetLight(record);
         if (stored) SaveProfile();
     }
     ReloadLightState();

@@ -14,7 +14,7 @@
 // Threads: the owner thread runs the operations; the listener asks the host
 // for the read-back; the light thread runs the effect engine over the light
 // state's colours and hands frames to the stream sender. The stored record
-// is guarded by stateMutex_, the profile by profileMutex_.
+// is guarded by stateMutex_, the profile by profile_.Mutex().
 #pragma once
 
 #include <atomic>
@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "base/WorkerThread.h"
+#include "drivers/BoundProfile.h"
 #include "drivers/KestrelUSBDevice.h"
 #include "drivers/PaintedLights.h"
 #include "drivers/SlotLightRecord.h"
@@ -62,7 +63,7 @@ public:
     void EnsureProfileFiles();
     std::string GetProfilePath();
     void SaveProfile();
-    bool LastSaveSucceeded() const { return lastSaveOk_.load(); }
+    bool LastSaveSucceeded() const { return profile_.LastSaveSucceeded(); }
     // Writes the stored record to slot 0 in one session.
     PartResult WriteSettings();
 
@@ -103,9 +104,7 @@ private:
     SlotLightRecord record_;
     std::vector<uint8_t> lastFrame_;
 
-    std::recursive_mutex profileMutex_;
-    PadProfile profile_;
-    std::atomic<bool> lastSaveOk_{true};
+    BoundProfile<PadProfile> profile_{Binding(), "mouse pad"};
     light::LightNameLists lightNames_;
 
     light::PadEffectEngine effects_;
