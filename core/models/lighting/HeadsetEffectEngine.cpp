@@ -14,6 +14,7 @@ constexpr uint8_t kColourCycle = 1;
 constexpr uint8_t kBreathing = 2;
 constexpr uint8_t kSteady = 3;
 constexpr uint8_t kBlink = 4;
+constexpr uint8_t kRecorded = 5;
 constexpr uint8_t kComet = 6;
 constexpr uint8_t kAlternatingBreath = 7;
 constexpr uint8_t kOff = 8;
@@ -23,10 +24,6 @@ constexpr unsigned kHueShiftSpacing = 16;
 constexpr int kCometHueStep = 4;
 constexpr unsigned kCometTail = 3;
 constexpr int kBreathHueStep = 16;
-
-bool DrawnHere(uint8_t effect) {
-    return effect <= kOff && effect != 5;
-}
 
 uint8_t Cycle(uint8_t value, bool forward, unsigned range) {
     const unsigned current = value % range;
@@ -39,99 +36,18 @@ void Fill(std::vector<uint32_t>& colours, uint32_t value) {
 
 }  // namespace
 
-HeadsetEffectEngine::HeadsetEffectEngine(IClock& clock) : clock_(clock), toggledAtMs_(clock.NowMs()) {}
+HeadsetEffectEngine::HeadsetEffectEngine(IClock& clock) : LedEffectEngine(clock, false) {}
 
-void HeadsetEffectEngine::SetRecord(const LightInfo& record) {
-    std::lock_guard<std::mutex> guard(stateLock_);
-    record_ = record;
+bool HeadsetEffectEngine::DrawnHere(uint8_t effect) const {
+    return effect <= kOff && effect != kRecorded;
 }
 
-void HeadsetEffectEngine::Restart(const LightInfo& record) {
-    const uint64_t now = clock_.NowMs();
-    std::lock_guard<std::mutex> guard(stateLock_);
-    record_ = record;
-    passes_ = 0;
-    phase_ = 0;
-    colourIndex_ = 0;
+void HeadsetEffectEngine::ResetEffectLocked() {
     hue_ = 0;
     head_ = 0;
-    lit_ = true;
-    toggledAtMs_ = now;
-    clearBeforeStep_ = true;
 }
 
-void HeadsetEffectEngine::ApplyRecord(const LightInfo& record) {
-    bool restart = false;
-    {
-        std::lock_guard<std::mutex> guard(stateLock_);
-        restart = record[info::kSelectItem] != record_[info::kSelectItem];
-    }
-    if (restart) {
-        Restart(record);
-    } else {
-        SetRecord(record);
-    }
-}
-
-void HeadsetEffectEngine::SetPerKeyList(std::vector<LightInfo> list) {
-    overlays_.SetList(std::move(list), clock_.NowMs());
-}
-
-void HeadsetEffectEngine::SetRecordedSteps(std::vector<RecordedStep> steps) {
-    recorded_.SetSteps(std::move(steps), clock_.NowMs());
-}
-
-uint8_t HeadsetEffectEngine::EffectIndex() const {
-    std::lock_guard<std::mutex> guard(stateLock_);
-    return record_[info::kSelectItem];
-}
-
-unsigned HeadsetEffectEngine::PassesPerStep() const {
-    std::lock_guard<std::mutex> guard(stateLock_);
-    return PassesPerStepLocked();
-}
-
-unsigned HeadsetEffectEngine::PassesPerStepLocked() const {
-    return DrawnHere(record_[info::kSelectItem]) ? SpeedPasses(record_[info::kSpeed]) : 0;
-}
-
-size_t HeadsetEffectEngine::RecordedStepIndex() const {
-    return recorded_.CurrentStep();
-}
-
-void HeadsetEffectEngine::Pass(std::vector<uint32_t>& colours) {
-    const uint64_t now = clock_.NowMs();
-    {
-        std::lock_guard<std::mutex> guard(stateLock_);
-        if (++passes_ >= PassesPerStepLocked()) {
-            passes_ = 0;
-            StepLocked(colours, now);
-        }
-    }
-    overlays_.Apply(colours, now);
-}
-
-void HeadsetEffectEngine::Step(std::vector<uint32_t>& colours) {
-    const uint64_t now = clock_.NowMs();
-    std::lock_guard<std::mutex> guard(stateLock_);
-    StepLocked(colours, now);
-}
-
-template <typename SharedStep>
-void HeadsetEffectEngine::RunShared(SharedStep step) {
-    EffectStepState state{phase_, colourIndex_, lit_, static_cast<uint32_t>(toggledAtMs_)};
-    step(state);
-    phase_ = state.phase;
-    colourIndex_ = state.colourIndex;
-    lit_ = state.toggle;
-    toggledAtMs_ = state.toggleTime;
-}
-
-void HeadsetEffectEngine::StepLocked(std::vector<uint32_t>& colours, uint64_t nowMs) {
-    if (clearBeforeStep_) {
-        Fill(colours, 0);
-        clearBeforeStep_ = false;
-    }
+void HeadsetEffectEngine::StepEffectLocked(std::vector<uint32_t>& colours, uint64_t nowMs) {
     const uint8_t effect = record_[info::kSelectItem];
     const bool forward = record_[info::kFx] != 0;
     const bool multi = record_[info::kMultiColor] != 0;
@@ -176,7 +92,7 @@ void HeadsetEffectEngine::StepLocked(std::vector<uint32_t>& colours, uint64_t no
             break;
         }
         case kOff: StepOff(colours); break;
-        default: recorded_.Play(colours, nowMs); break;
+        default: break;
     }
 }
 

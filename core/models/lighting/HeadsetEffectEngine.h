@@ -26,62 +26,25 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
+#include "models/lighting/LedEffectEngine.h"
 #include "models/lighting/LightRecords.h"
 #include "models/lighting/LightRecordLayout.h"
-#include "models/lighting/PerKeyOverlays.h"
-#include "models/lighting/RecordedStepPlayer.h"
-#include "base/Clock.h"
 
 namespace ivra::light {
 
-class HeadsetEffectEngine {
+class HeadsetEffectEngine final : public LedEffectEngine {
 public:
     explicit HeadsetEffectEngine(IClock& clock);
 
-    // Takes the record's values; the effect runs on without a restart.
-    void SetRecord(const LightInfo& record);
-    // Takes the record and starts its effect afresh.
-    void Restart(const LightInfo& record);
-    // Restart when the effect index differs from the current one, else
-    // SetRecord.
-    void ApplyRecord(const LightInfo& record);
-
-    void SetPerKeyList(std::vector<LightInfo> list);
-    void SetRecordedSteps(std::vector<RecordedStep> steps);
-
-    // One pass of the effect loop.
-    void Pass(std::vector<uint32_t>& colours);
-    // One step of the current effect, now.
-    void Step(std::vector<uint32_t>& colours);
-
-    uint8_t EffectIndex() const;
-    unsigned PassesPerStep() const;  // 0: the recorded list, every pass
-    size_t RecordedStepIndex() const;
-
 private:
-    void StepLocked(std::vector<uint32_t>& colours, uint64_t nowMs);
-    // Runs one of the shared effect steps on this engine's step state.
-    template <typename SharedStep>
-    void RunShared(SharedStep step);
-    unsigned PassesPerStepLocked() const;
+    bool DrawnHere(uint8_t effect) const override;
+    void ResetEffectLocked() override;
+    void StepEffectLocked(std::vector<uint32_t>& colours, uint64_t nowMs) override;
 
-    IClock& clock_;
-    mutable std::mutex stateLock_;
-    LightInfo record_{};
-    unsigned passes_ = 0;
-    uint8_t phase_ = 0;
-    uint8_t colourIndex_ = 0;
     uint8_t hue_ = 0;
     size_t head_ = 0;
-    bool lit_ = true;
-    uint64_t toggledAtMs_ = 0;
-    bool clearBeforeStep_ = true;
-
-    PerKeyOverlays overlays_;
-    RecordedStepPlayer recorded_;
 };
 
 }  // namespace ivra::light

@@ -44,99 +44,18 @@ uint8_t Cycle(uint8_t value, bool forward, unsigned range) {
 
 }  // namespace
 
-MouseEffectEngine::MouseEffectEngine(IClock& clock) : clock_(clock) {
-    ResetLocked(LightInfo{}, clock.NowMs());
+MouseEffectEngine::MouseEffectEngine(IClock& clock) : LedEffectEngine(clock, false) {
+    ResetEffectLocked();
 }
 
-void MouseEffectEngine::ResetLocked(const LightInfo& record, uint64_t nowMs) {
-    record_ = record;
-    passes_ = 0;
-    phase_ = 0;
-    colourIndex_ = 0;
-    lit_ = true;
-    toggledAtMs_ = nowMs;
-    clearBeforeStep_ = true;
+bool MouseEffectEngine::DrawnHere(uint8_t effect) const {
+    return effect <= kOff;
+}
+
+void MouseEffectEngine::ResetEffectLocked() {
     rippleLevels_.fill(0);
     rippleRing_.fill(0);
     rippleRing_[0] = 1;
-}
-
-void MouseEffectEngine::SetRecord(const LightInfo& record) {
-    std::lock_guard<std::mutex> guard(stateLock_);
-    record_ = record;
-}
-
-void MouseEffectEngine::Restart(const LightInfo& record) {
-    const uint64_t now = clock_.NowMs();
-    std::lock_guard<std::mutex> guard(stateLock_);
-    ResetLocked(record, now);
-}
-
-void MouseEffectEngine::ApplyRecord(const LightInfo& record) {
-    bool restart = false;
-    {
-        std::lock_guard<std::mutex> guard(stateLock_);
-        restart = record[info::kSelectItem] != record_[info::kSelectItem];
-    }
-    if (restart) {
-        Restart(record);
-    } else {
-        SetRecord(record);
-    }
-}
-
-void MouseEffectEngine::SetPerKeyList(std::vector<LightInfo> list) {
-    overlays_.SetList(std::move(list), clock_.NowMs());
-}
-
-void MouseEffectEngine::SetRecordedSteps(std::vector<RecordedStep> steps) {
-    recorded_.SetSteps(std::move(steps), clock_.NowMs());
-}
-
-uint8_t MouseEffectEngine::EffectIndex() const {
-    std::lock_guard<std::mutex> guard(stateLock_);
-    return record_[info::kSelectItem];
-}
-
-unsigned MouseEffectEngine::PassesPerStep() const {
-    std::lock_guard<std::mutex> guard(stateLock_);
-    return PassesPerStepLocked();
-}
-
-unsigned MouseEffectEngine::PassesPerStepLocked() const {
-    return record_[info::kSelectItem] <= kOff ? SpeedPasses(record_[info::kSpeed]) : 0;
-}
-
-size_t MouseEffectEngine::RecordedStepIndex() const {
-    return recorded_.CurrentStep();
-}
-
-void MouseEffectEngine::Pass(std::vector<uint32_t>& colours) {
-    const uint64_t now = clock_.NowMs();
-    {
-        std::lock_guard<std::mutex> guard(stateLock_);
-        if (++passes_ >= PassesPerStepLocked()) {
-            passes_ = 0;
-            StepLocked(colours, now);
-        }
-    }
-    overlays_.Apply(colours, now);
-}
-
-void MouseEffectEngine::Step(std::vector<uint32_t>& colours) {
-    const uint64_t now = clock_.NowMs();
-    std::lock_guard<std::mutex> guard(stateLock_);
-    StepLocked(colours, now);
-}
-
-template <typename SharedStep>
-void MouseEffectEngine::RunShared(SharedStep step) {
-    EffectStepState state{phase_, colourIndex_, lit_, static_cast<uint32_t>(toggledAtMs_)};
-    step(state);
-    phase_ = state.phase;
-    colourIndex_ = state.colourIndex;
-    lit_ = state.toggle;
-    toggledAtMs_ = state.toggleTime;
 }
 
 void MouseEffectEngine::StepRipple(std::vector<uint32_t>& colours) {
@@ -165,11 +84,7 @@ void MouseEffectEngine::StepRipple(std::vector<uint32_t>& colours) {
     }
 }
 
-void MouseEffectEngine::StepLocked(std::vector<uint32_t>& colours, uint64_t nowMs) {
-    if (clearBeforeStep_) {
-        StepOff(colours);
-        clearBeforeStep_ = false;
-    }
+void MouseEffectEngine::StepEffectLocked(std::vector<uint32_t>& colours, uint64_t nowMs) {
     const auto now = static_cast<uint32_t>(nowMs);
     switch (record_[info::kSelectItem]) {
         case kWave: RunShared([&](EffectStepState& state) { StepLedWave(state, colours, record_); }); break;
@@ -186,7 +101,7 @@ void MouseEffectEngine::StepLocked(std::vector<uint32_t>& colours, uint64_t nowM
             RunShared([&](EffectStepState& state) { StepFourColourBlink(state, colours, record_, now); });
             break;
         case kOff: StepOff(colours); break;
-        default: recorded_.Play(colours, nowMs); break;
+        default: break;
     }
 }
 

@@ -25,10 +25,6 @@ constexpr uint8_t kRippleLit = 255;
 constexpr size_t kPairs = 7;
 constexpr size_t kPadLeds = 15;
 
-bool DrawnHere(uint8_t effect) {
-    return effect <= kOff && effect != kRecorded;
-}
-
 // Effect 6: one group per LED; effect 7: LED 1 with 14, 2 with 13 .. 7 with 8.
 const std::vector<std::vector<size_t>>& SingleGroups() {
     static const std::vector<std::vector<size_t>> kGroups = [] {
@@ -50,102 +46,20 @@ const std::vector<std::vector<size_t>>& PairGroups() {
 
 }  // namespace
 
-PadEffectEngine::PadEffectEngine(IClock& clock) : clock_(clock) {
-    ResetLocked(LightInfo{}, clock.NowMs());
+PadEffectEngine::PadEffectEngine(IClock& clock) : LedEffectEngine(clock, true) {
+    ResetEffectLocked();
 }
 
-void PadEffectEngine::ResetLocked(const LightInfo& record, uint64_t nowMs) {
-    record_ = record;
-    passes_ = 0;
-    phase_ = 0;
-    colourIndex_ = 0;
-    lit_ = true;
-    toggledAtMs_ = nowMs;
-    clearBeforeStep_ = true;
+bool PadEffectEngine::DrawnHere(uint8_t effect) const {
+    return effect <= kOff && effect != kRecorded;
+}
+
+void PadEffectEngine::ResetEffectLocked() {
     ringMovesNow_ = true;
     rippleColoured_ = false;
     levels_.fill(0);
     ring_.fill(0);
     ring_[0] = 1;
-}
-
-void PadEffectEngine::SetRecord(const LightInfo& record) {
-    std::lock_guard<std::mutex> guard(stateLock_);
-    record_ = record;
-}
-
-void PadEffectEngine::Restart(const LightInfo& record) {
-    const uint64_t now = clock_.NowMs();
-    std::lock_guard<std::mutex> guard(stateLock_);
-    ResetLocked(record, now);
-}
-
-void PadEffectEngine::ApplyRecord(const LightInfo& record) {
-    bool restart = false;
-    {
-        std::lock_guard<std::mutex> guard(stateLock_);
-        restart = record[info::kSelectItem] != record_[info::kSelectItem];
-    }
-    if (restart) {
-        Restart(record);
-    } else {
-        SetRecord(record);
-    }
-}
-
-void PadEffectEngine::SetPerKeyList(std::vector<LightInfo> list) {
-    overlays_.SetList(std::move(list), clock_.NowMs());
-}
-
-void PadEffectEngine::SetRecordedSteps(std::vector<RecordedStep> steps) {
-    recorded_.SetSteps(std::move(steps), clock_.NowMs());
-}
-
-uint8_t PadEffectEngine::EffectIndex() const {
-    std::lock_guard<std::mutex> guard(stateLock_);
-    return record_[info::kSelectItem];
-}
-
-unsigned PadEffectEngine::PassesPerStep() const {
-    std::lock_guard<std::mutex> guard(stateLock_);
-    return PassesPerStepLocked();
-}
-
-unsigned PadEffectEngine::PassesPerStepLocked() const {
-    return DrawnHere(record_[info::kSelectItem]) ? SpeedPasses(record_[info::kSpeed]) : 0;
-}
-
-size_t PadEffectEngine::RecordedStepIndex() const {
-    return recorded_.CurrentStep();
-}
-
-void PadEffectEngine::Pass(std::vector<uint32_t>& colours) {
-    const uint64_t now = clock_.NowMs();
-    {
-        std::lock_guard<std::mutex> guard(stateLock_);
-        // A restarted effect shows at once, then steps at its pace.
-        if (++passes_ >= PassesPerStepLocked() || clearBeforeStep_) {
-            passes_ = 0;
-            StepLocked(colours, now);
-        }
-    }
-    overlays_.Apply(colours, now);
-}
-
-void PadEffectEngine::Step(std::vector<uint32_t>& colours) {
-    const uint64_t now = clock_.NowMs();
-    std::lock_guard<std::mutex> guard(stateLock_);
-    StepLocked(colours, now);
-}
-
-template <typename SharedStep>
-void PadEffectEngine::RunShared(SharedStep step) {
-    EffectStepState state{phase_, colourIndex_, lit_, static_cast<uint32_t>(toggledAtMs_)};
-    step(state);
-    phase_ = state.phase;
-    colourIndex_ = state.colourIndex;
-    lit_ = state.toggle;
-    toggledAtMs_ = state.toggleTime;
 }
 
 void PadEffectEngine::StepRipple(std::vector<uint32_t>& colours, const std::vector<std::vector<size_t>>& groups,
@@ -187,11 +101,7 @@ void PadEffectEngine::StepRipple(std::vector<uint32_t>& colours, const std::vect
     rippleColoured_ = true;
 }
 
-void PadEffectEngine::StepLocked(std::vector<uint32_t>& colours, uint64_t nowMs) {
-    if (clearBeforeStep_) {
-        StepOff(colours);
-        clearBeforeStep_ = false;
-    }
+void PadEffectEngine::StepEffectLocked(std::vector<uint32_t>& colours, uint64_t nowMs) {
     const auto now = static_cast<uint32_t>(nowMs);
     switch (record_[info::kSelectItem]) {
         // The shared steps every lit device has.
@@ -203,7 +113,7 @@ void PadEffectEngine::StepLocked(std::vector<uint32_t>& colours, uint64_t nowMs)
         case kRippleAll: StepRipple(colours, SingleGroups(), kRingPlaces, record_[info::kFx] != 0); break;
         case kRipplePairs: StepRipple(colours, PairGroups(), kPairRingPlaces, record_[info::kFx] == 0); break;
         case kOff: StepOff(colours); break;
-        default: recorded_.Play(colours, nowMs); break;
+        default: break;
     }
 }
 

@@ -29,72 +29,35 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
-#include "base/Clock.h"
 #include "models/lighting/LightRecordLayout.h"
+#include "models/lighting/LedEffectEngine.h"
 #include "models/lighting/LightRecords.h"
-#include "models/lighting/PerKeyOverlays.h"
-#include "models/lighting/RecordedStepPlayer.h"
 
 namespace ivra::light {
 
-class PadEffectEngine {
+class PadEffectEngine final : public LedEffectEngine {
 public:
     explicit PadEffectEngine(IClock& clock);
-
-    // Takes the record's values; the effect runs on without a restart.
-    void SetRecord(const LightInfo& record);
-    // Takes the record and starts its effect afresh.
-    void Restart(const LightInfo& record);
-    // Restart when the effect index differs from the current one, else
-    // SetRecord.
-    void ApplyRecord(const LightInfo& record);
-
-    void SetPerKeyList(std::vector<LightInfo> list);
-    void SetRecordedSteps(std::vector<RecordedStep> steps);
-
-    // One pass of the effect loop.
-    void Pass(std::vector<uint32_t>& colours);
-    // One step of the current effect, now.
-    void Step(std::vector<uint32_t>& colours);
-
-    uint8_t EffectIndex() const;
-    unsigned PassesPerStep() const;  // 0: the recorded list, every pass
-    size_t RecordedStepIndex() const;
 
     static constexpr size_t kRingPlaces = 23;
     static constexpr size_t kPairRingPlaces = 8;
     static constexpr size_t kMaxRippleGroups = 15;
 
 private:
-    void StepLocked(std::vector<uint32_t>& colours, uint64_t nowMs);
+    bool DrawnHere(uint8_t effect) const override;
+    void ResetEffectLocked() override;
+    void StepEffectLocked(std::vector<uint32_t>& colours, uint64_t nowMs) override;
     // Effects 6 and 7: `groups` lists the LEDs of each group (a single LED
     // or a pair); the mark runs over the first `ringPlaces` ring places.
     void StepRipple(std::vector<uint32_t>& colours, const std::vector<std::vector<size_t>>& groups, size_t ringPlaces,
                     bool ringForward);
-    template <typename SharedStep>
-    void RunShared(SharedStep step);
-    unsigned PassesPerStepLocked() const;
-    void ResetLocked(const LightInfo& record, uint64_t nowMs);
 
-    IClock& clock_;
-    mutable std::mutex stateLock_;
-    LightInfo record_{};
-    unsigned passes_ = 0;
-    uint8_t phase_ = 0;
-    uint8_t colourIndex_ = 0;
-    bool lit_ = true;
-    uint64_t toggledAtMs_ = 0;
-    bool clearBeforeStep_ = true;
     bool ringMovesNow_ = true;     // the ring moves every second ripple step
     bool rippleColoured_ = false;  // the ripple has given the LEDs their colours once
     std::array<uint8_t, kMaxRippleGroups> levels_{};
     std::array<uint8_t, kRingPlaces> ring_{};
-
-    PerKeyOverlays overlays_;
-    RecordedStepPlayer recorded_;
 };
 
 }  // namespace ivra::light
