@@ -106,7 +106,7 @@ TEST_F(PadProtocolTest, ReadBackTranslatesTheCodeAndSpeedIntoTheStoredRecord) {
         // Bytes 4 and 9..20 come back as the pad has them and go out again.
         WriteOnPad({0, c.code, 2, c.slowness, 0x44, 1, 9, 8, 7, 0x99});
         const ReadBackResult result = device_.ReadBackSettings();
-        ASSERT_TRUE(result.Ok()) << result.detail;
+        ASSERT_EQ(result.outcome, ReadBackResult::Outcome::kTaken) << result.detail << " (the profile keeps its own)";
         const SlotLightBytes stored = device_.StoredRecord();
         EXPECT_EQ(stored[1], c.index) << "code " << int(c.code);
         EXPECT_EQ(stored[3], c.speed) << "code " << int(c.code);

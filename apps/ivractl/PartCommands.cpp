@@ -285,7 +285,8 @@ std::string ReadBackFailure(const ReadBackResult& back, const std::string& devic
     using Outcome = ReadBackResult::Outcome;
     const std::string why = back.detail.empty() ? "" : " (" + back.detail + ")";
     switch (back.outcome) {
-        case Outcome::kStored: return {};
+        case Outcome::kStored:
+        case Outcome::kTaken: return {};
         case Outcome::kClosed: return "the " + device + " was closed before its settings could be read";
         case Outcome::kSlotUnreadable:
             return "the " + device + "'s active settings slot could not be read" + why + "; nothing was changed";

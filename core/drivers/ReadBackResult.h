@@ -11,6 +11,7 @@ namespace ivra {
 struct ReadBackResult {
     enum class Outcome {
         kStored,            // read, stored into the profile and saved
+        kTaken,             // read and shown; the device keeps it, the profile keeps its own (the pad)
         kClosed,            // the command channel is not open: nothing was read
         kSlotUnreadable,    // the active slot could not be read
         kRecordUnreadable,  // the slot's record could not be read
@@ -22,8 +23,8 @@ struct ReadBackResult {
     int slot = 0;                 // the active slot read
     std::vector<uint8_t> record;  // the record read (empty unless read)
 
-    bool Ok() const { return outcome == Outcome::kStored; }
-    bool Read() const { return outcome == Outcome::kStored || outcome == Outcome::kNotSaved; }
+    bool Ok() const { return outcome == Outcome::kStored || outcome == Outcome::kTaken; }
+    bool Read() const { return Ok() || outcome == Outcome::kNotSaved; }
 };
 
 }  // namespace ivra

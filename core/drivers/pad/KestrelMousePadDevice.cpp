@@ -108,7 +108,7 @@ ReadBackResult KestrelMousePadDevice::ReadBackSettings() {
     RefreshPowerStatus();
     // The pad's own change lives in the stored record only: the profile keeps
     // its light record, as the next connection's load shows.
-    result.outcome = ReadOutcome::kStored;
+    result.outcome = ReadOutcome::kTaken;
     result.record.assign(reply.begin(), reply.end());
     return result;
 }
