@@ -51,7 +51,9 @@ public:
     void SetValue(AudioEndpoint endpoint, const std::string& name, double value);
     std::optional<double> Value(AudioEndpoint endpoint, const std::string& name) const;
     void SetFailing(AudioEndpoint endpoint, const std::string& name, bool failing);
+    // An empty reason serves the property again.
     void SetUnavailable(AudioEndpoint endpoint, const std::string& name, std::string reason);
+    // The writes the card took, in order (refused ones are not kept).
     std::vector<SimAudioWrite> Writes() const;
     void ClearWrites();
 

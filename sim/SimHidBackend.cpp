@@ -215,6 +215,14 @@ std::string SimHidBackend::PhysicalDeviceOf(const SimDevice& device) const {
     return {};
 }
 
+std::shared_ptr<SimDevice> SimHidBackend::DeviceAt(const std::string& physicalDevice) const {
+    std::lock_guard lock(shared_->mutex);
+    for (const Plugged& p : shared_->plugged) {
+        if (p.attachment->PhysicalDevice() == physicalDevice) return p.attachment->Device();
+    }
+    return nullptr;
+}
+
 SimDeviceId SimHidBackend::IdOf(const SimDevice& device) const {
     std::lock_guard lock(shared_->mutex);
     for (const Plugged& p : shared_->plugged) {

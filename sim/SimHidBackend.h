@@ -54,6 +54,8 @@ public:
     // The physical device path of a plugged device's entries; empty when it
     // is not plugged in.
     std::string PhysicalDeviceOf(const SimDevice& device) const;
+    // The device plugged in on that physical device path, or null.
+    std::shared_ptr<SimDevice> DeviceAt(const std::string& physicalDevice) const;
 
     // Instant timing: a read with a finite time-out on an empty queue times
     // out at once instead of waiting, so tests of time-out paths run fast.

@@ -7,6 +7,7 @@
 #include <json/value.h>
 
 #include "SimDeviceFile.h"
+#include "SimHeadset.h"
 #include "SimKeyboard.h"
 #include "SimMouse.h"
 #include "SimReceiver.h"
@@ -87,6 +88,10 @@ std::shared_ptr<SimDevice> MakeMouse(const std::string& file, std::string& error
     return mouse;
 }
 
+std::shared_ptr<SimDevice> MakeHeadset(const std::string& file, std::string& error) {
+    return MakeSimHeadset(file, error);
+}
+
 std::shared_ptr<SimDevice> MakeMouseReceiver(const std::string& file, std::string& error) {
     return MakeReceiverFor<SimMouse>(kMouseReceiverProductId, file, error);
 }
@@ -126,12 +131,22 @@ constexpr const char kMouseRows[] = R"({"slots": [
             "pageXml": "XML\\DeviceXml\\mousedevice.xml", "lightControl": "norvo_light"}}
 ]})";
 
+// The headset's slot rows: the shipped catalogue names the headset's ids in
+// its option row but has no slot rows for them (the collections of a real
+// headset are not known); the simulated headset's collections are these.
+constexpr const char kHeadsetRows[] = R"({"slots": [
+  {"name": "sim-headset-commands", "vendorId": "0x0C76", "productId": "0x1630", "interface": 1,
+   "collection": 2, "kind": "HD", "role": "command", "usagePage": "0xFF1C", "usage": "0x0092"},
+  {"name": "sim-headset-events", "vendorId": "0x0C76", "productId": "0x1630", "interface": 1,
+   "collection": 1, "kind": "HD", "role": "event", "usagePage": "0x000C", "usage": "0x0001"}
+]})";
+
 constexpr std::array<SimulatedKind, 7> kSimulatedKinds = {{
     {"keyboard", "", &MakeKeyboard, nullptr},
     {"keyboard_7210", "", &MakeKeyboard7210, nullptr},
     {"mouse", "", &MakeMouse, kMouseRows},
     {"MousePad", "pad", nullptr, nullptr},
-    {"HD", "headset", nullptr, nullptr},
+    {"HD", "headset", &MakeHeadset, kHeadsetRows},
     {"keyboard-receiver", "", &MakeKeyboardReceiver, kKeyboardReceiverRows},
     {"mouse-receiver", "", &MakeMouseReceiver, kMouseRows},
 }};

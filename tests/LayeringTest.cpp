@@ -88,8 +88,8 @@ bool Allowed(const std::string& from, const std::string& to) {
         {"drivers", {"base", "hid", "transport", "discovery", "models", "audio"}},
         {"services", {"base", "hid", "transport", "discovery", "models", "audio", "drivers"}},
         {"platform", {"base", "hid", "transport", "discovery", "models"}},
-        {"sim", {"base", "hid", "transport", "discovery", "models"}},
-        {"testing", {"base", "hid", "transport", "discovery", "models", "sim"}},
+        {"sim", {"base", "hid", "transport", "discovery", "models", "audio"}},
+        {"testing", {"base", "hid", "transport", "discovery", "models", "audio", "sim"}},
         {"ui", {"base", "hid", "transport", "discovery", "models", "audio", "drivers", "services", "platform"}},
     };
     if (from == to || from == "tests" || from == "bench" || from == "fuzz") return true;

@@ -85,7 +85,7 @@ TEST_F(PartCommandsTest, AKindWithoutThePartIsRefusedNamingThePart) {
         {"--kind keyboard dpi show", "--kind keyboard: this device has no DPI stages"},
         {"--kind pad settings set --rate 1", "--kind MousePad: this device has no settings"},
         {"--kind HEADSET macro write", "--kind HD: this device has no macros"},
-        {"--kind pad device sync", "--kind MousePad: this device has no keys"},
+        {"--kind pad key show", "--kind MousePad: this device has no keys"},
         {"--kind keyboard recoil write", "--kind keyboard: this device has no recoil patterns"},
     };
     for (const Case& c : cases) {

@@ -29,6 +29,8 @@
 #include "dbus/ManagerService.h"
 #include "dbus/SleepWatcher.h"
 #include "dui/SkinStyle.h"
+#include "SimAudioBackend.h"
+#include "audio/AudioBackendRouter.h"
 #include "SimHidBackend.h"
 #include "SimulateOption.h"
 #include "TerminationWatch.h"
@@ -156,6 +158,10 @@ int main(int argc, char** argv) {
     }
 
     std::unique_ptr<ivra::IHidBackend> backend;
+    // The sound systems the headset's sound goes through: the simulated
+    // devices' sound cards; without --simulate none yet, and the headset's
+    // sound controls say so.
+    ivra::AudioBackendRouter audio;
     if (parser.isSet(simulate)) {
         auto simulated = std::make_unique<ivra::sim::SimHidBackend>();
         std::string error;
@@ -163,6 +169,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "ivra-wireless-manager: --simulate: %s\n", error.c_str());
             return 2;
         }
+        audio.Add(std::make_unique<ivra::sim::SimAudioBackend>(*simulated));
         backend = std::move(simulated);
     } else {
         backend = std::make_unique<ivra::LinuxHidBackend>();
@@ -185,6 +192,7 @@ int main(int argc, char** argv) {
         }
     }
     ivra::shell::MainWnd window(*backend, catalogue.catalogue);
+    window.SetAudioBackend(&audio);
     if (startLanguage) window.SetStartLanguage(*startLanguage);
     QString error;
     // Without its skin the window would be an empty frame holding the

@@ -6,6 +6,8 @@
 #include <json/writer.h>
 
 #include "LinuxHidBackend.h"
+#include "SimAudioBackend.h"
+#include "SimHidBackend.h"
 #include "SimulateOption.h"
 #include "models/profile/DataLocations.h"
 #include "services/KindRegistry.h"
@@ -40,9 +42,17 @@ IHidBackend* CommandContext::Backend() {
         return backend_.get();
     }
     std::string error;
-    backend_ = MakeSimulatedBackend(options_.simulate, error);
+    simBackend_ = MakeSimulatedBackend(options_.simulate, error);
+    backend_ = simBackend_;
     if (!backend_) err_ << "ivractl: --simulate: " << error << "\n";
     return backend_.get();
+}
+
+IAudioPropertyBackend* CommandContext::AudioBackend() {
+    if (audio_) return audio_.get();
+    audio_ = std::make_unique<AudioBackendRouter>();
+    if (Simulated() && Backend() != nullptr) audio_->Add(std::make_unique<sim::SimAudioBackend>(*simBackend_));
+    return audio_.get();
 }
 
 std::string CommandContext::KindName() const {

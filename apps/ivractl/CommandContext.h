@@ -12,7 +12,12 @@
 
 #include "discovery/CatalogueFile.h"
 #include "discovery/DeviceCatalogue.h"
+#include "audio/AudioBackendRouter.h"
 #include "hid/HidBackend.h"
+
+namespace ivra::sim {
+class SimHidBackend;
+}
 
 namespace ivra::cli {
 
@@ -45,6 +50,10 @@ public:
     // simulation cannot be set up.
     IHidBackend* Backend();
     bool Simulated() const { return !options_.simulate.empty(); }
+    // The sound systems a headset's audio part works through: the simulated
+    // devices' sound cards under --simulate; none otherwise yet (the
+    // headset's sound controls are then unavailable with that reason).
+    IAudioPropertyBackend* AudioBackend();
 
     // The kind the profile and macro verbs work on (--kind, default keyboard):
     // a registered name or alias in any case gives the kind's own name.
@@ -60,6 +69,8 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     std::shared_ptr<IHidBackend> backend_;
+    std::shared_ptr<sim::SimHidBackend> simBackend_;
+    std::unique_ptr<AudioBackendRouter> audio_;  // over simBackend_, so it goes first
     CatalogueLoad catalogue_;
 };
 
@@ -77,6 +88,6 @@ int RunMacroCommand(CommandContext& context, const std::vector<std::string>& arg
 void WriteJsonLine(std::ostream& out, const Json::Value& root);
 
 // Builds the simulated devices named by `option`; null and a reason on failure.
-std::shared_ptr<IHidBackend> MakeSimulatedBackend(const std::string& option, std::string& error);
+std::shared_ptr<sim::SimHidBackend> MakeSimulatedBackend(const std::string& option, std::string& error);
 
 }  // namespace ivra::cli

@@ -43,6 +43,7 @@ const char* NeededPartName(NeededPart part) {
         case NeededPart::kDpi: return "DPI stages";
         case NeededPart::kRecoil: return "recoil patterns";
         case NeededPart::kPower: return "power status";
+        case NeededPart::kAudio: return "sound settings";
     }
     return "";
 }
@@ -99,6 +100,7 @@ bool DeviceSession::HasPart(const KestrelUSBDevice& device) const {
         case NeededPart::kDpi: return device.Dpi() != nullptr;
         case NeededPart::kRecoil: return device.Recoil() != nullptr;
         case NeededPart::kPower: return device.Power() != nullptr;
+        case NeededPart::kAudio: return device.Audio() != nullptr;
     }
     return false;
 }
@@ -138,6 +140,7 @@ bool DeviceSession::Pick(std::string& error) {
     }
     service_ = std::make_unique<DeviceService>(context_.Catalogue(), backend);
     service_->SetDataRoots(UserDataRoot(context_.Options().dataDir), programFolder);
+    service_->SetAudioBackend(context_.AudioBackend());
     if (!service_->BuildDevices(loop_, loop_, this)) {
         error = "no device backend";
         return false;

@@ -27,10 +27,10 @@
 namespace ivra::cli {
 
 // The part of a device a verb works on.
-enum class NeededPart { kAny, kLighting, kKeys, kMacros, kSettings, kDpi, kRecoil, kPower };
+enum class NeededPart { kAny, kLighting, kKeys, kMacros, kSettings, kDpi, kRecoil, kPower, kAudio };
 
 // "lights", "keys", "macros", "settings", "DPI stages", "recoil patterns",
-// "power status" ("" for kAny).
+// "power status", "sound settings" ("" for kAny).
 const char* NeededPartName(NeededPart part);
 
 // The kind names and option rows of the catalogue that the present HID

@@ -203,9 +203,36 @@ Json::Value SettingsJson(KestrelUSBDevice& device, const std::string& delayPrefi
     return out;
 }
 
+// A device without keys (the mouse pad, the headset): what its connection
+// sync read, its light record and the power record.
+int SyncWithoutKeys(CommandContext& context, DeviceSession& session) {
+    KestrelUSBDevice& device = session.Device();
+    Json::Value out(Json::objectValue);
+    session.OnOwner([&] {
+        if (ILightingPart* lighting = device.Lighting())
+            out["light"] = LightJson(lighting->Light(), lighting->EffectNames());
+        if (IPowerPart* power = device.Power()) {
+            const PowerStatus status = power->Status();
+            if (status.known) {
+                out["battery"] = status.batteryPercent;
+                out["chargeState"] = static_cast<int>(status.charge);
+            }
+        }
+    });
+    if (context.Options().json) {
+        WriteJsonLine(context.Out(), out);
+    } else {
+        context.Out() << "synchronised (no keys)\n";
+        if (out.isMember("battery")) context.Out() << "battery: " << out["battery"].asInt() << "\n";
+        if (out.isMember("light")) Print(context, out["light"]);
+    }
+    return kExitDone;
+}
+
 int Sync(CommandContext& context) {
-    DeviceSession session(context, NeededPart::kKeys);
+    DeviceSession session(context, NeededPart::kAny);
     if (!Connect(context, session)) return kExitFailed;
+    if (session.Device().Keys() == nullptr) return SyncWithoutKeys(context, session);
     Json::Value out(Json::objectValue);
     session.OnOwner([&] {
         const KeyTableView table = session.Device().Keys()->KeyTable();

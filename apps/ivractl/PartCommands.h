@@ -34,6 +34,8 @@ int RunDpiCommand(CommandContext& context, const std::vector<std::string>& args)
 int RunRecoilCommand(CommandContext& context, const std::vector<std::string>& args);
 // power show (PowerCommands.cpp).
 int RunPowerCommand(CommandContext& context, const std::vector<std::string>& args);
+// audio show | eq | mic | monitor | voice (AudioCommands.cpp).
+int RunAudioCommand(CommandContext& context, const std::vector<std::string>& args);
 
 // The light noun's verb table (its help).
 const VerbTable& LightVerbs();

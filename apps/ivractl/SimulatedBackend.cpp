@@ -4,7 +4,7 @@
 
 namespace ivra::cli {
 
-std::shared_ptr<IHidBackend> MakeSimulatedBackend(const std::string& option, std::string& error) {
+std::shared_ptr<sim::SimHidBackend> MakeSimulatedBackend(const std::string& option, std::string& error) {
     auto backend = std::make_shared<sim::SimHidBackend>();
     if (!sim::PlugSimulatedDevices(option, *backend, error)) return nullptr;
     return backend;

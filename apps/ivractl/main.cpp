@@ -39,6 +39,9 @@ constexpr const char* kHelp = "  --data-dir DIR     the per-user data root\n"
                               "  recoil VERB        a mouse's recoil patterns: show GUN, set GUN BULLET OPTIONS,\n"
                               "                     import GUN FILE, export GUN FILE, reset GUN, write\n"
                               "  power VERB         the battery of a wireless device: show\n"
+                              "  audio VERB         a headset's sound: show, eq PRESET|--bands B1,...,B10,\n"
+                              "                     eq save|delete NAME, mic|monitor --level N --mute 0/1,\n"
+                              "                     voice off|1..4\n"
                               "  profile VERB       the profiles of a kind (default keyboard): list, select N,\n"
                               "                     add, copy, delete, rename NAME, import FILE, export FILE,\n"
                               "                     reset\n"
@@ -162,6 +165,7 @@ int main(int argc, char** argv) {
     if (noun == "dpi") return RunDpiCommand(context, rest);
     if (noun == "recoil") return RunRecoilCommand(context, rest);
     if (noun == "power") return RunPowerCommand(context, rest);
+    if (noun == "audio") return RunAudioCommand(context, rest);
     std::cerr << "ivractl: unknown command \"" << noun << "\"\n\n" << HelpText();
     return kExitUsage;
 }

@@ -50,6 +50,9 @@ class MainWnd : public dui::WindowImplBase, public IDeviceDiscoveryObserver {
 public:
     MainWnd(IHidBackend& backend, const DeviceCatalogue& catalogue);
     ~MainWnd() override;
+    // The sound system the headsets' audio parts work through (null: none);
+    // set before Create.
+    void SetAudioBackend(IAudioPropertyBackend* audio) { devices_->SetAudioBackend(audio); }
 
     QString GetWindowClassName() const override { return QStringLiteral("MainWnd"); }
     void InitWindow() override;

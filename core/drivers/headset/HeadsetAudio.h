@@ -13,6 +13,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,11 +70,40 @@ public:
     AudioChange SetVoiceOn(bool on) override;
     AudioChange SelectVoice(int voice) override;
 
+    // The reason every control gives when there is no backend at all.
+    static constexpr const char* kNoBackendReason = "no sound-system backend yet";
+    static constexpr const char* kNotConnectedReason = "the headset is not connected";
+
 private:
+    // Whether the key is served, then the read or write; a key not served
+    // is never read or written.
+    AudioAvailability Availability(const AudioPropertyKey& key);
+    AudioRead Read(const AudioPropertyKey& key);
+    AudioWrite Write(const AudioPropertyKey& key, AudioNumber value);
+    // The first of `keys` not served, as the control's state.
+    AudioControlState ControlState(const std::vector<AudioPropertyKey>& keys);
+    std::optional<bool> VoiceChangerPresent();
+    // Served, and not reported absent by the chip's feature numbers.
+    AudioControlState VoiceChangerState();
+
+    HeadsetAudioSettings Settings();
+    // Sets the equaliser on and every band; the failures joined in `failure`.
+    bool ApplyBands(const EqualiserLevels& levels, std::string& failure);
+    // The bands the profile's choice stands for, until the sound system's are read.
+    EqualiserLevels ProfileBands(const HeadsetAudioSettings& settings);
+    AudioChange Save(const std::function<void(Json::Value&)>& change, AudioChange result);
+    // A level or switch of the microphone or the monitor (the control's
+    // scalar and mute properties); nothing is kept when the set fails.
+    AudioChange SetLevel(int level, const AudioPropertyKey& scalar, const AudioPropertyKey& mute,
+                         const AudioPropertyKey& volume, int HeadsetAudioStages::*field, const char* what);
+    AudioChange SetSwitch(bool on, const AudioPropertyKey& scalar, const AudioPropertyKey& mute,
+                          int HeadsetAudioStages::*field);
+
     IAudioPropertyBackend* backend_;
     IHeadsetProfileAccess& profile_;
     std::string physicalDevice_;
     EqualiserLevels bands_{};  // the levels last set or shown
+    bool bandsKnown_ = false;  // bands_ holds the sound system's or the last set levels
 };
 
 }  // namespace ivra

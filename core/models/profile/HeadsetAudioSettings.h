@@ -6,7 +6,9 @@
 // Reading never throws: a missing section or member, or one of the wrong
 // type, reads as 0 (a curve with fewer than ten levels is filled with 0; the
 // two custom arrays of different lengths give the shorter count, at most
-// kMaxCustomEqualisers). Writing keeps the section's other members.
+// kMaxCustomEqualisers). Values are kept to their ranges; an "EqType"
+// outside 1..13 reads as 0 (none) and a "CustomEqSeletIndex" that names no
+// curve as -1 (none). Writing keeps the section's other members.
 #pragma once
 
 #include <array>
@@ -30,14 +32,14 @@ using EqualiserLevels = std::array<int, kEqualiserBands>;
 
 // "SystemSetStages".
 struct HeadsetAudioStages {
-    int voiceOn = 0;             // "MagicEnable" 0/1
-    int voice = 0;               // "MagicType" 1..4, 0 none yet
-    int preset = 0;              // "EqType" 1..12, 13 custom
-    int customSelected = 0;      // "CustomEqSeletIndex"
-    int micOn = 0;               // "MicInSelect" 1 = not muted
-    int micLevel = 0;            // "MicInValue" 0..100
-    int monitorOn = 0;           // "MicMoniterSelect"
-    int monitorLevel = 0;        // "MicMoniterValue"
+    int voiceOn = 0;         // "MagicEnable" 0/1
+    int voice = 0;           // "MagicType" 1..4, 0 none yet
+    int preset = 0;          // "EqType" 1..12, 13 custom
+    int customSelected = 0;  // "CustomEqSeletIndex", -1 none
+    int micOn = 0;           // "MicInSelect" 1 = not muted
+    int micLevel = 0;        // "MicInValue" 0..100
+    int monitorOn = 0;       // "MicMoniterSelect"
+    int monitorLevel = 0;    // "MicMoniterValue"
     bool operator==(const HeadsetAudioStages&) const = default;
 };
 
