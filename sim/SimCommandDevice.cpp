@@ -28,10 +28,11 @@ bool SimCommandDevice::SwitchSlot(uint8_t slot) {
     return EmitEvent(static_cast<uint16_t>(kSlotEventBase + slot));
 }
 
-void SimCommandDevice::SetPower(uint8_t percent, uint8_t chargeState) {
+void SimCommandDevice::SetPower(uint8_t percent, uint8_t chargeState, std::optional<uint8_t> phone) {
     firmware_.ModifyMemory([&](SimFirmwareMemory& memory) {
         memory.power[0] = percent;
         memory.power[1] = chargeState;
+        if (phone) memory.power[5] = *phone;
     });
 }
 

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "SimCommandFirmware.h"
@@ -57,9 +58,10 @@ public:
     // for a slot past 15; false after the change when not plugged in.
     bool SwitchSlot(uint8_t slot);
     // The battery now holds `percent` and charges in `chargeState` (bytes 0
-    // and 1 of the power record the host reads with command 0x1A). No event:
-    // the host polls the record.
-    void SetPower(uint8_t percent, uint8_t chargeState);
+    // and 1 of the power record the host reads with command 0x1A); `phone`,
+    // when given, becomes byte 5 (a pad's phone type). No event: the host
+    // polls the record.
+    void SetPower(uint8_t percent, uint8_t chargeState, std::optional<uint8_t> phone = std::nullopt);
 
     void OnOutputReport(uint16_t interfaceNumber, const uint8_t* data, size_t length) override;
 

@@ -21,6 +21,8 @@ struct ActionName {
     // The further keys the step takes, if any.
     const char* argument = nullptr;
     const char* secondArgument = nullptr;
+    // A key the step may leave out.
+    const char* optionalArgument = nullptr;
 };
 
 constexpr ActionName kActions[] = {
@@ -34,7 +36,7 @@ constexpr ActionName kActions[] = {
     {SimScriptAction::kDeviceSettings, "deviceSettings", "hex"},
     {SimScriptAction::kSlot, "slot", "slot"},
     {SimScriptAction::kDpiStage, "dpiStage", "stage"},
-    {SimScriptAction::kPower, "power", "battery", "charge"},
+    {SimScriptAction::kPower, "power", "battery", "charge", "phone"},
 };
 
 constexpr const char kActionList[] =
@@ -54,6 +56,7 @@ constexpr Argument kArguments[] = {
     {"stage", "only a dpiStage step takes a stage"},
     {"battery", "only a power step takes a battery level"},
     {"charge", "only a power step takes a charge state"},
+    {"phone", "only a power step takes a phone type"},
 };
 
 // The highest DPI stage an event can carry (4 bits).
@@ -72,8 +75,8 @@ bool ParseStep(const Json::Value& item, const std::string& where, SimScriptStep&
         return false;
     };
     if (!item.isObject()) return fail("", "must be an object");
-    static const std::set<std::string> kAllowed = {"atMs", "do",    "code",    "key",   "hex",
-                                                   "slot", "stage", "battery", "charge"};
+    static const std::set<std::string> kAllowed = {"atMs", "do",    "code",    "key",    "hex",
+                                                   "slot", "stage", "battery", "charge", "phone"};
     for (const std::string& name : item.getMemberNames()) {
         if (kAllowed.count(name) == 0) return fail(name, "unknown key");
     }
@@ -92,7 +95,7 @@ bool ParseStep(const Json::Value& item, const std::string& where, SimScriptStep&
 
     for (const Argument& argument : kArguments) {
         const auto named = [&](const char* key) { return key != nullptr && std::string(argument.key) == key; };
-        const bool takes = named(found->argument) || named(found->secondArgument);
+        const bool takes = named(found->argument) || named(found->secondArgument) || named(found->optionalArgument);
         if (!takes && item.isMember(argument.key)) return fail(argument.key, argument.onlyWith);
     }
     switch (step.action) {
@@ -142,6 +145,11 @@ bool ParseStep(const Json::Value& item, const std::string& where, SimScriptStep&
             if (!charge) return fail("charge", "must be an integer between 0 and 255");
             step.battery = static_cast<uint8_t>(*battery);
             step.charge = static_cast<uint8_t>(*charge);
+            if (item.isMember("phone")) {
+                const std::optional<int64_t> phone = IntegerIn(item["phone"], 0, 255);
+                if (!phone) return fail("phone", "must be an integer between 0 and 255");
+                step.phone = static_cast<uint8_t>(*phone);
+            }
             break;
         }
         case SimScriptAction::kUnplug:

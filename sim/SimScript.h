@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,7 @@ struct SimScriptStep {
     uint8_t stage = 0;              // for DpiStage
     uint8_t battery = 0;            // for Power: percent
     uint8_t charge = 0;             // for Power: charge state
+    std::optional<uint8_t> phone;   // for Power: the phone on a pad's charging surface, when given
 };
 
 // Parses the "script" array (steps are sorted by time, stable). On failure

@@ -102,7 +102,7 @@ void SimScriptRunner::Apply(SimHidBackend& backend, const std::shared_ptr<SimDev
             if (mouse != nullptr) mouse->SelectDpiStage(step.stage);
             break;
         case SimScriptAction::kPower:
-            if (user != nullptr) user->SetPower(step.battery, step.charge);
+            if (user != nullptr) user->SetPower(step.battery, step.charge, step.phone);
             break;
         case SimScriptAction::kLinkDown:
         case SimScriptAction::kLinkUp: {

@@ -10,6 +10,7 @@
 #include "SimHeadset.h"
 #include "SimKeyboard.h"
 #include "SimMouse.h"
+#include "SimMousePad.h"
 #include "SimReceiver.h"
 #include "SimScript.h"
 
@@ -96,6 +97,12 @@ std::shared_ptr<SimDevice> MakeMouseReceiver(const std::string& file, std::strin
     return MakeReceiverFor<SimMouse>(kMouseReceiverProductId, file, error);
 }
 
+std::shared_ptr<SimDevice> MakeMousePad(const std::string& file, std::string& error) {
+    auto pad = std::make_shared<SimMousePad>();
+    if (!file.empty() && !LoadSimDeviceFile(file, *pad, pad->Firmware(), error)) return nullptr;
+    return pad;
+}
+
 // The receiver's own slot rows, paired by name with the keyboard's cable
 // rows of the shipped catalogue.
 constexpr const char kKeyboardReceiverRows[] = R"({"slots": [
@@ -141,11 +148,27 @@ constexpr const char kHeadsetRows[] = R"({"slots": [
    "collection": 1, "kind": "HD", "role": "event", "usagePage": "0x000C", "usage": "0x0001"}
 ]})";
 
+// The simulated pad's rows, which no shipped catalogue holds (no pad's ids
+// are known): its command and event collections on the cable, and its page
+// row with the shipped pad row's values.
+constexpr const char kMousePadRows[] = R"({"slots": [
+  {"name": "sim-pad-commands", "vendorId": "0x3151", "productId": "0x4021", "interface": 1,
+   "collection": 2, "kind": "MousePad", "role": "command", "usagePage": "0xFF1C", "usage": "0x0092"},
+  {"name": "sim-pad-events", "vendorId": "0x3151", "productId": "0x4021", "interface": 1,
+   "collection": 1, "kind": "MousePad", "role": "event", "usagePage": "0x000C", "usage": "0x0001"}
+], "options": [
+  {"kindName": "MousePad", "kind": "MousePad", "vendorId": "0x3151", "productId": "0x4021", "variant": 0,
+   "modelIndex": 2, "optionXml": "XML\\CustomControlXML\\DeviceOption.xml", "tabGroup": "tab_header_device",
+   "powerSwitch": "device_power_switch",
+   "page": {"ledCount": 15, "keyCount": 0, "batteryPowered": 0, "indicatorLed": -1,
+            "pageXml": "XML\\DeviceXml\\mousepaddevice.xml", "lightControl": "norvo_light"}}
+]})";
+
 constexpr std::array<SimulatedKind, 7> kSimulatedKinds = {{
     {"keyboard", "", &MakeKeyboard, nullptr},
     {"keyboard_7210", "", &MakeKeyboard7210, nullptr},
     {"mouse", "", &MakeMouse, kMouseRows},
-    {"MousePad", "pad", nullptr, nullptr},
+    {"MousePad", "pad", &MakeMousePad, kMousePadRows},
     {"HD", "headset", &MakeHeadset, kHeadsetRows},
     {"keyboard-receiver", "", &MakeKeyboardReceiver, kKeyboardReceiverRows},
     {"mouse-receiver", "", &MakeMouseReceiver, kMouseRows},

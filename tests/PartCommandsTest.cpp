@@ -86,6 +86,7 @@ TEST_F(PartCommandsTest, AKindWithoutThePartIsRefusedNamingThePart) {
         {"--kind pad settings set --rate 1", "--kind MousePad: this device has no settings"},
         {"--kind HEADSET macro write", "--kind HD: this device has no macros"},
         {"--kind pad key show", "--kind MousePad: this device has no keys"},
+        {"--kind pad dpi show", "--kind MousePad: this device has no DPI stages"},
         {"--kind keyboard recoil write", "--kind keyboard: this device has no recoil patterns"},
     };
     for (const Case& c : cases) {

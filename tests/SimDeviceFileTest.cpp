@@ -272,7 +272,6 @@ TEST(SimulateOptionTest, RejectsBadEntries) {
         {"hub",
          "unknown device kind \"hub\" (known: keyboard, keyboard_7210, mouse, MousePad, HD, keyboard-receiver or "
          "mouse-receiver)"},
-        {"pad", "no simulated device for kind \"pad\" yet"},
         {"keyboard,headset:x.json", "no simulated device for kind \"headset\" yet"},
         {":x.json", "empty device kind"},
         {"keyboard:", "missing file name"},
@@ -303,8 +302,8 @@ TEST(SimulateOptionTest, KindNamesAreTheRegistrysInAnyCase) {
         {"KeyBoard,keyboard", true, "keyboard"},
         {"keyboard_7210", true, "keyboard"},
         {"Mouse", true, "mouse"},
-        {"pad", false, "no simulated device for kind \"pad\" yet"},
-        {"MOUSEPAD", false, "no simulated device for kind \"MOUSEPAD\" yet"},
+        {"pad", true, "MousePad"},
+        {"MOUSEPAD", true, "MousePad"},
         {"hd", false, "no simulated device for kind \"hd\" yet"},
         {"keyboards", false, "unknown device kind \"keyboards\" (known: "},
     };

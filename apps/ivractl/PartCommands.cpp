@@ -203,12 +203,13 @@ Json::Value SettingsJson(KestrelUSBDevice& device, const std::string& delayPrefi
     return out;
 }
 
-// A device without keys (the mouse pad, the headset): what its connection
-// sync read, its light record and the power record.
+// A device without keys (the mouse pad, the headset) is synchronised all
+// the same: its light record and power record are what the sync read.
 int SyncWithoutKeys(CommandContext& context, DeviceSession& session) {
-    KestrelUSBDevice& device = session.Device();
     Json::Value out(Json::objectValue);
     session.OnOwner([&] {
+        KestrelUSBDevice& device = session.Device();
+        out["synchronised"] = true;
         if (ILightingPart* lighting = device.Lighting())
             out["light"] = LightJson(lighting->Light(), lighting->EffectNames());
         if (IPowerPart* power = device.Power()) {
@@ -222,7 +223,7 @@ int SyncWithoutKeys(CommandContext& context, DeviceSession& session) {
     if (context.Options().json) {
         WriteJsonLine(context.Out(), out);
     } else {
-        context.Out() << "synchronised (no keys)\n";
+        context.Out() << "synchronised (the " << session.DeviceName() << " has no keys)\n";
         if (out.isMember("battery")) context.Out() << "battery: " << out["battery"].asInt() << "\n";
         if (out.isMember("light")) Print(context, out["light"]);
     }
@@ -232,7 +233,9 @@ int SyncWithoutKeys(CommandContext& context, DeviceSession& session) {
 int Sync(CommandContext& context) {
     DeviceSession session(context, NeededPart::kAny);
     if (!Connect(context, session)) return kExitFailed;
-    if (session.Device().Keys() == nullptr) return SyncWithoutKeys(context, session);
+    bool hasKeys = true;
+    session.OnOwner([&] { hasKeys = session.Device().Keys() != nullptr; });
+    if (!hasKeys) return SyncWithoutKeys(context, session);
     Json::Value out(Json::objectValue);
     session.OnOwner([&] {
         const KeyTableView table = session.Device().Keys()->KeyTable();

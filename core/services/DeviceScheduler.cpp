@@ -90,7 +90,7 @@ void DeviceScheduler::OnConnectTimer() {
     host_.OnSynchronised(*this);
     failedLinkCount_ = 0;
     StartTimer(entry_timer::kLightFrame, entry_delay::kLightFrameCableMs);
-    if (device_.Description().batteryPowered && Open()) {
+    if (ReadsPower() && Open()) {
         StartTimer(entry_timer::kPowerStatus, entry_delay::kFirstPowerStatusMs);
     }
     if (OnReceiver()) StartTimer(entry_timer::kLinkWatch, entry_delay::kLinkWatchStartMs);
@@ -100,9 +100,20 @@ void DeviceScheduler::OnReadBackTimer() {
     device_.ReadBackSettings();
 }
 
+bool DeviceScheduler::ReadsPower() const {
+    const PowerCapabilities& power = device_.Capabilities().power;
+    return device_.Description().batteryPowered || power.battery || power.charger;
+}
+
+bool DeviceScheduler::PowerWanted() const {
+    if (device_.Description().batteryPowered) return true;
+    IDeviceView* page = device_.View();
+    return page != nullptr && page->IsPageShowing();
+}
+
 void DeviceScheduler::OnPowerStatusTimer() {
-    device_.RefreshPowerStatus();
-    if (device_.Description().batteryPowered) StartTimer(entry_timer::kPowerStatus, entry_delay::kPowerStatusMs);
+    if (PowerWanted()) device_.RefreshPowerStatus();
+    if (ReadsPower()) StartTimer(entry_timer::kPowerStatus, entry_delay::kPowerStatusMs);
 }
 
 void DeviceScheduler::OnLinkWatchTimer() {

@@ -116,6 +116,12 @@ public:
 
 private:
     bool Open() const;
+    // Battery-powered pages and kinds that report a battery or a charger
+    // have their power record read at the power timer's period.
+    bool ReadsPower() const;
+    // Whether this power timer tick reads the record: always for a
+    // battery-powered page; for a charger-only kind while its page is seen.
+    bool PowerWanted() const;
     bool OnReceiver() const;
 
     KestrelUSBDevice& device_;

@@ -24,8 +24,9 @@ TEST(PageContextTest, APanelIsMadeOnlyWhereTheDeviceHasItsPart) {
     const DevicePtr keyboard = FindKindByName("keyboard")->makeDriver(DriverContext(backend));
     const DevicePtr pad = FindKindByName("MousePad")->makeDriver(DriverContext(backend));
     ASSERT_NE(keyboard->Lighting(), nullptr);
-    ASSERT_EQ(pad->Lighting(), nullptr);
+    ASSERT_NE(pad->Lighting(), nullptr);
     ASSERT_EQ(pad->Keys(), nullptr);
+    ASSERT_EQ(pad->Macros(), nullptr);
     const PageServices services;
 
     QWidget keyboardPage;
@@ -44,7 +45,7 @@ TEST(PageContextTest, APanelIsMadeOnlyWhereTheDeviceHasItsPart) {
     padPanels.AdoptPanel(Include(padPage, "LightControlItem"));
     padPanels.AdoptPanel(Include(padPage, "KeySetControlItem"));
     padPanels.AdoptPanel(Include(padPage, "MacroControlItem"));
-    EXPECT_EQ(padPanels.Light(), nullptr);
+    EXPECT_NE(padPanels.Light(), nullptr);
     EXPECT_EQ(padPanels.KeySet(), nullptr);
     EXPECT_EQ(padPanels.Macros(), nullptr);
     padPanels.OnKeyClicked(3);  // no panel to reach: nothing happens

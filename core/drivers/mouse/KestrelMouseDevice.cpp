@@ -275,7 +275,7 @@ LightInfo KestrelMouseDevice::CurrentLight() {
 
 void KestrelMouseDevice::AttachPage() {
     KestrelUSBDevice::AttachPage();
-    painted_.clear();
+    painted_.Forget();
 }
 
 void KestrelMouseDevice::PushLightFrame() {
@@ -286,17 +286,7 @@ void KestrelMouseDevice::PaintLightFrame() {
     if (!LightControlEnabled()) return;
     IDeviceView* page = View();
     if (page == nullptr) return;
-    const std::vector<uint32_t> colours = Lights().Colours();
-    if (painted_.size() != colours.size()) painted_.assign(colours.size(), PaintedLight{});
-    for (size_t p = 0; p < colours.size(); ++p) {
-        if (!page->IsLightPositionShown(p)) continue;
-        const light::Rgb colour = light::LedColour(colours[p]);
-        const uint8_t level = light::LedBrightness(colours[p]);
-        PaintedLight& shown = painted_[p];
-        if (shown.known && shown.colour == colour && shown.level == level) continue;
-        shown = {true, colour, level};
-        page->ShowLight(p, true, colour, level);
-    }
+    painted_.Paint(*page, Lights().Colours());
 }
 
 void KestrelMouseDevice::OnPageShown() {

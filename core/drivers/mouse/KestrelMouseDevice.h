@@ -37,6 +37,7 @@
 
 #include "base/WorkerThread.h"
 #include "drivers/KestrelUSBDevice.h"
+#include "drivers/PaintedLights.h"
 #include "drivers/mouse/MouseButtonMap.h"
 #include "drivers/mouse/MouseDpiPart.h"
 #include "drivers/mouse/MouseKeysPart.h"
@@ -193,14 +194,7 @@ private:
     std::atomic<uint64_t> previewFrames_{0};
     std::vector<uint32_t> publishedColours_;  // preview thread only
     unsigned stillPasses_ = 0;                // preview thread only
-    // What each light position shows, so a paint touches only the changed
-    // ones (owner thread only).
-    struct PaintedLight {
-        bool known = false;
-        light::Rgb colour;
-        uint8_t level = 0;
-    };
-    std::vector<PaintedLight> painted_;
+    PaintedLights painted_;                   // owner thread only
 
     MouseLightingPart lightingPart_{*this};
     MouseKeysPart keysPart_{*this};

@@ -103,6 +103,20 @@ void StepFourColourBlink(EffectStepState& state, std::vector<uint32_t>& colours,
     Fill(colours, FourColour(state.phase), Level(record));
 }
 
+void StepLedWave(EffectStepState& state, std::vector<uint32_t>& colours, const LightInfo& record) {
+    constexpr unsigned kWaveSpacing = 7;
+    const bool forward = Forward(record);
+    const unsigned range = Multi(record) ? kHueWheelColours : kCurve96Size;
+    const unsigned current = state.phase % range;
+    state.phase = static_cast<uint8_t>(forward ? (current + 1) % range : (current + range - 1) % range);
+    const Rgb fixed = FixedColour(record);
+    for (size_t i = 0; i < colours.size(); ++i) {
+        const size_t place = (state.phase + 1 + kWaveSpacing * i) % range;
+        colours[i] = Multi(record) ? PackLed(Hue(static_cast<uint8_t>(place)), Level(record))
+                                   : PackLed(fixed, Scale(Curve96(static_cast<unsigned>(place)), Level(record)));
+    }
+}
+
 void StepOff(std::vector<uint32_t>& colours) {
     std::fill(colours.begin(), colours.end(), 0u);
 }

@@ -50,6 +50,12 @@ void StepFlash(EffectStepState& state, std::vector<uint32_t>& colours, const Lig
 void StepFourColourBlink(EffectStepState& state, std::vector<uint32_t>& colours, const LightInfo& record,
                          uint32_t nowMs);
 
+// Wave along a row of LEDs: with MultiColor the phase steps round the hue
+// wheel and LED i shows hue(phase + 1 + 7i) at bright(Light); without, the
+// phase runs 0..95 and LED i shows the fixed colour at bright(Light) x
+// curve96(phase + 1 + 7i) / 256. Forward when Fx is set.
+void StepLedWave(EffectStepState& state, std::vector<uint32_t>& colours, const LightInfo& record);
+
 // Every position 0, 0, 0, 0.
 void StepOff(std::vector<uint32_t>& colours);
 

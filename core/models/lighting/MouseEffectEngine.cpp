@@ -20,7 +20,6 @@ constexpr uint8_t kFourColourBreathing = 6;
 constexpr uint8_t kFourColourBlink = 7;
 constexpr uint8_t kOff = 8;
 
-constexpr unsigned kWaveSpacing = 7;
 constexpr unsigned kRippleGroupHueStep = 12;
 constexpr uint8_t kRippleLit = 255;
 
@@ -140,25 +139,6 @@ void MouseEffectEngine::RunShared(SharedStep step) {
     toggledAtMs_ = state.toggleTime;
 }
 
-void MouseEffectEngine::StepWave(std::vector<uint32_t>& colours) {
-    const bool forward = record_[info::kFx] != 0;
-    const uint8_t bright = Bright(record_[info::kLight]);
-    if (record_[info::kMultiColor] != 0) {
-        phase_ = Cycle(phase_, forward, kHueWheelColours);
-        for (size_t i = 0; i < colours.size(); ++i) {
-            const size_t hue = (phase_ + 1 + kWaveSpacing * i) % kHueWheelColours;
-            colours[i] = PackLed(Hue(static_cast<uint8_t>(hue)), bright);
-        }
-        return;
-    }
-    phase_ = Cycle(phase_, forward, kCurve96Size);
-    const Rgb fixed = FixedColour(record_);
-    for (size_t i = 0; i < colours.size(); ++i) {
-        const size_t place = (phase_ + 1 + kWaveSpacing * i) % kCurve96Size;
-        colours[i] = PackLed(fixed, Scale(Curve96(static_cast<unsigned>(place)), bright));
-    }
-}
-
 void MouseEffectEngine::StepRipple(std::vector<uint32_t>& colours) {
     const bool forward = record_[info::kFx] != 0;
     const bool multi = record_[info::kMultiColor] != 0;
@@ -192,7 +172,7 @@ void MouseEffectEngine::StepLocked(std::vector<uint32_t>& colours, uint64_t nowM
     }
     const auto now = static_cast<uint32_t>(nowMs);
     switch (record_[info::kSelectItem]) {
-        case kWave: StepWave(colours); break;
+        case kWave: RunShared([&](EffectStepState& state) { StepLedWave(state, colours, record_); }); break;
         // The shared steps every lit device has.
         case kColourCycle: RunShared([&](EffectStepState& state) { StepHueCycle(state, colours, record_); }); break;
         case kBreathing: RunShared([&](EffectStepState& state) { StepBreathe(state, colours, record_); }); break;

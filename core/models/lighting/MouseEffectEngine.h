@@ -71,7 +71,6 @@ public:
 
 private:
     void StepLocked(std::vector<uint32_t>& colours, uint64_t nowMs);
-    void StepWave(std::vector<uint32_t>& colours);
     void StepRipple(std::vector<uint32_t>& colours);
     // Runs one of the shared effect steps on this engine's step state.
     template <typename SharedStep>

@@ -1,0 +1,40 @@
+// The mouse pad's lights as a device part: its light record, effect names
+// and preview. The pad has no music light and no per-LED colour groups:
+// those operations refuse or do nothing. Its frames are streamed by its own
+// light thread.
+#pragma once
+
+#include "drivers/parts/LightingPart.h"
+
+namespace ivra {
+
+class KestrelMousePadDevice;
+
+class PadLightingPart final : public ILightingPart {
+public:
+    explicit PadLightingPart(KestrelMousePadDevice& pad) : pad_(pad) {}
+
+    light::LightSettings Light() override;
+    ChangeResult ChangeLight(const light::LightSettings& settings) override;
+    light::AudioLightSettings AudioLight() override { return {}; }
+    ChangeResult ChangeAudioLight(const light::AudioLightSettings& settings) override;
+    light::LightNameLists EffectNames() override;
+    CustomPaintOutcome PaintLeds(const std::vector<int>& positions, std::optional<light::Rgb> colour) override;
+    std::vector<uint32_t> GroupColours(int /*group*/) override { return {}; }
+    void SelectGroup(int /*group*/) override {}
+    void ShowGroup() override {}
+    GroupUpload UploadGroup(int /*group*/) override { return GroupUpload::kRefused; }
+    bool SaveGroupAs(int /*group*/) override { return false; }
+    void FeedAudioSpectrum(const std::vector<uint8_t>& /*bands*/) override {}
+    void FeedScreenColours(const std::vector<uint8_t>& /*data*/) override {}
+    void TryEffect(int effect) override;
+    std::vector<std::vector<uint32_t>> PreviewFrames(std::optional<int> effect, size_t count) override;
+    void SetStreamEveryEffect(bool /*on*/) override {}
+    LightStreamCounters StreamCounters() const override;
+    void StopStream() override;
+
+private:
+    KestrelMousePadDevice& pad_;
+};
+
+}  // namespace ivra
