@@ -209,7 +209,7 @@ TEST_F(KeyboardCommandsTest, DeviceVerbsActOnTheKindTheyNameOrRefuse) {
         {"--kind keyboard_7210 macro write", 1, "no keyboard_7210 is present"},
         {"--kind pad key show", 1, "works on a keyboard"},
         {"--kind mouse key show", 1, "no mouse is present"},
-        {"--kind HD light stream --for-ms 10", 1, "works on a keyboard"},
+        {"--kind HD light stream --for-ms 10", 1, "no HD is present"},
         {"--kind keyboard light show", 0, ""},
     };
     for (const Case& c : cases) {

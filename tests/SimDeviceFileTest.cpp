@@ -272,7 +272,7 @@ TEST(SimulateOptionTest, RejectsBadEntries) {
         {"hub",
          "unknown device kind \"hub\" (known: keyboard, keyboard_7210, mouse, MousePad, HD, keyboard-receiver or "
          "mouse-receiver)"},
-        {"keyboard,headset:x.json", "no simulated device for kind \"headset\" yet"},
+        {"keyboard,headset:x.json", "x.json: cannot be opened"},
         {":x.json", "empty device kind"},
         {"keyboard:", "missing file name"},
         {"keyboard:/nonexistent/kb.json", "/nonexistent/kb.json: cannot be opened"},
@@ -304,7 +304,7 @@ TEST(SimulateOptionTest, KindNamesAreTheRegistrysInAnyCase) {
         {"Mouse", true, "mouse"},
         {"pad", true, "MousePad"},
         {"MOUSEPAD", true, "MousePad"},
-        {"hd", false, "no simulated device for kind \"hd\" yet"},
+        {"hd", true, "headset"},
         {"keyboards", false, "unknown device kind \"keyboards\" (known: "},
     };
     for (const auto& c : cases) {
