@@ -157,8 +157,9 @@ def equaliser_control(path, comment):
             Item(slider("6533_eq_hz_slider_%d" % i, -20, 20, 0, vertical=True), "Qt::AlignHCenter"),
             Item(label("6533_eq_hz_label_%d" % i, text, role="muted"), "Qt::AlignHCenter"),
         ], spacing=2))
-    combo = W("QComboBox", "custom_eq_name_combo", props={"minimumSize": Size(140, 0)})
-    edit = W("QLineEdit", "custom_eq_name_edit", props={"maxLength": 32, "placeholderText": "New curve name"},
+    combo = W("QComboBox", "custom_eq_name_combo", props={"minimumSize": Size(120, 0)})
+    edit = W("QLineEdit", "custom_eq_name_edit", props={"maxLength": 32, "placeholderText": "New curve name",
+                                                      "minimumSize": Size(170, 0)},
              dyn={"textKey": "hs_eq_name_edit_text"})
     custom = W("QWidget", "custom_eq_option_layout", layout=L("QHBoxLayout", [
         combo, edit,
