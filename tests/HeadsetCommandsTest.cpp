@@ -70,6 +70,14 @@ TEST_F(HeadsetCommandsTest, LightSetWritesTheRecordAndReadBackTakesTheHeadsets) 
     EXPECT_EQ(back["light"]["speed"].asInt(), 2) << back.toStyledString();
     const Json::Value shown = ParseJson(Run("--json light show").out);
     EXPECT_EQ(shown["effectName"].asString(), "Breathing") << shown.toStyledString();
+
+    // The LED reports are the headset's stream: a steady picture is sent
+    // once and then only kept alive.
+    const CommandRun stream = Run("--json light stream --effect 3 --for-ms 1200");
+    ASSERT_EQ(stream.status, 0) << stream.err;
+    const Json::Value second = ParseJson(stream.out.substr(stream.out.find('\n') + 1));
+    EXPECT_GT(ParseJson(stream.out)["sent"].asInt(), 0) << stream.out;
+    EXPECT_EQ(second["sent"].asInt(), second["keptAlive"].asInt()) << stream.out;
 }
 
 TEST_F(HeadsetCommandsTest, SyncAndPowerShowReadTheHeadset) {
@@ -88,6 +96,24 @@ TEST_F(HeadsetCommandsTest, SyncAndPowerShowReadTheHeadset) {
     const CommandRun broken = Run("power show", "headset:" + WriteDeviceFile(R"({"power": "41"})"));
     EXPECT_NE(broken.status, 0);
     EXPECT_NE(broken.err.find("power"), std::string::npos) << broken.err;
+}
+
+// The device file's "audio" section reaches the headset's sound card: its
+// values, a failing property and one the card does not serve.
+TEST_F(HeadsetCommandsTest, TheDeviceFilesSoundCardIsTheHeadsets) {
+    const std::string file = WriteDeviceFile(R"({"audio": {
+        "values": {"capture/VolumeScalarControl": 0.29},
+        "failing": ["capture/AAMuteControl"],
+        "unavailable": {"playback/RFX_ENVIRONMENT": "this card has no room effect"}}})");
+    const CommandRun show = Run("audio show", "headset:" + file);
+    ASSERT_EQ(show.status, 0) << show.err;
+    EXPECT_NE(show.out.find("mic: on, level 29"), std::string::npos) << show.out;
+    EXPECT_NE(show.out.find("capture/AAMuteControl: not read"), std::string::npos) << show.out;
+    EXPECT_NE(show.out.find("playback/RFX_ENVIRONMENT: unavailable: this card has no room effect"), std::string::npos)
+        << show.out;
+    const CommandRun broken = Run("audio show", "headset:" + WriteDeviceFile(R"({"audio": {"values": 3}})"));
+    EXPECT_NE(broken.status, 0);
+    EXPECT_NE(broken.err.find("audio"), std::string::npos) << broken.err;
 }
 
 }  // namespace

@@ -36,4 +36,15 @@ std::vector<std::vector<uint32_t>> HeadsetLightingPart::PreviewFrames(std::optio
     return headset_.PreviewFrames(effect, count);
 }
 
+LightStreamCounters HeadsetLightingPart::StreamCounters() const {
+    const HeadsetLedReporter::Counters reports = headset_.EffectThreadStatus().reports;
+    LightStreamCounters counters;
+    counters.submitted = reports.framesSent + reports.unchanged + reports.failed;
+    counters.sent = reports.framesSent;
+    counters.keptAlive = reports.keptAlive;
+    counters.unchanged = reports.unchanged;
+    counters.failed = reports.failed;
+    return counters;
+}
+
 }  // namespace ivra

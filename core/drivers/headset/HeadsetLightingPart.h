@@ -1,7 +1,8 @@
 // The headset's lights as a device part: its light record, effect names and
 // preview. The headset has no music light, no per-LED colour groups and no
-// light stream (its LEDs take output reports from its effect thread): those
-// operations refuse or do nothing.
+// light stream of its own (its LEDs take output reports from its effect
+// thread, whose frames the stream counters count): those operations refuse
+// or do nothing.
 #pragma once
 
 #include "drivers/parts/LightingPart.h"
@@ -30,7 +31,9 @@ public:
     void TryEffect(int effect) override;
     std::vector<std::vector<uint32_t>> PreviewFrames(std::optional<int> effect, size_t count) override;
     void SetStreamEveryEffect(bool /*on*/) override {}
-    LightStreamCounters StreamCounters() const override { return {}; }
+    // The LED reports' frames: sent, kept alive, unchanged (not sent) and
+    // refused.
+    LightStreamCounters StreamCounters() const override;
     void StopStream() override {}
 
 private:
