@@ -303,8 +303,12 @@ TEST_F(HeadsetAudioTest, StartUpResetsOnlyServedPropertiesWhoseReadFails) {
     card->SetValue(kCap, prop::kNoiseCancelEnable, 1);
     ReadFailingBackend failing(backend, {prop::kVirtualSurround, prop::kNoiseCancelEnable, "EQ_Slider7"});
     HeadsetAudio headset(&failing, profile);
-    headset.SetPhysicalDevice(kPort);
+    // Built while the headset is away: the check runs once it is there.
     headset.StartUp();
+    EXPECT_TRUE(failing.triedWrites.empty());
+    headset.SetPhysicalDevice(kPort);
+    headset.ReadCurrentValues();
+    headset.ReadCurrentValues();
     EXPECT_EQ(failing.triedWrites, (std::vector<std::string>{"Enable_ENC_LFX=0.000000", "EQ_Slider7=0.000000"}));
     EXPECT_EQ(card->Value(kCap, prop::kNoiseCancelEnable), 0.0);
 

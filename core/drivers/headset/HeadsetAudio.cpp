@@ -184,7 +184,12 @@ AudioChange HeadsetAudio::Save(const std::function<void(Json::Value&)>& change, 
 }
 
 void HeadsetAudio::StartUp() {
-    if (backend_ == nullptr || physicalDevice_.empty()) return;
+    startUpPending_ = true;
+    ReadCurrentValues();
+}
+
+void HeadsetAudio::CheckStartUpProperties() {
+    startUpPending_ = false;
     // Check each property; one that is served but cannot be read is reset.
     // An unserved property is left alone: it is unavailable, not zero.
     for (const AudioPropertyKey& key : StartUpProperties()) {
@@ -194,11 +199,11 @@ void HeadsetAudio::StartUp() {
             DebugLine("headset sound: " + key.name + " could not be reset: " + w.reason);
         }
     }
-    ReadCurrentValues();
 }
 
 void HeadsetAudio::ReadCurrentValues() {
     if (backend_ == nullptr || physicalDevice_.empty()) return;
+    if (startUpPending_) CheckStartUpProperties();
     const HeadsetAudioSettings settings = Settings();
     HeadsetAudioStages stages = settings.stages;
 

@@ -47,7 +47,8 @@ public:
 
     // Once per page build: checks every property of the start-up list and
     // sets one whose read fails to 0 (only where the backend serves it),
-    // then reads the current values.
+    // then reads the current values. With the headset away the check waits
+    // for the first ReadCurrentValues with the headset there.
     void StartUp();
     // At connection and start-up: the sound system's current values into
     // the profile's "SystemSetStages" (and the view).
@@ -86,6 +87,7 @@ private:
     // Served, and not reported absent by the chip's feature numbers.
     AudioControlState VoiceChangerState();
 
+    void CheckStartUpProperties();
     HeadsetAudioSettings Settings();
     // Sets the equaliser on and every band; the failures joined in `failure`.
     bool ApplyBands(const EqualiserLevels& levels, std::string& failure);
@@ -104,6 +106,7 @@ private:
     std::string physicalDevice_;
     EqualiserLevels bands_{};  // the levels last set or shown
     bool bandsKnown_ = false;  // bands_ holds the sound system's or the last set levels
+    bool startUpPending_ = false;
 };
 
 }  // namespace ivra
