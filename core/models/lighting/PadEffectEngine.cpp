@@ -31,21 +31,21 @@ bool DrawnHere(uint8_t effect) {
 
 // Effect 6: one group per LED; effect 7: LED 1 with 14, 2 with 13 .. 7 with 8.
 const std::vector<std::vector<size_t>>& SingleGroups() {
-    static const std::vector<std::vector<size_t>> groups = [] {
+    static const std::vector<std::vector<size_t>> kGroups = [] {
         std::vector<std::vector<size_t>> made;
         for (size_t i = 0; i < kPadLeds; ++i) made.push_back({i});
         return made;
     }();
-    return groups;
+    return kGroups;
 }
 
 const std::vector<std::vector<size_t>>& PairGroups() {
-    static const std::vector<std::vector<size_t>> groups = [] {
+    static const std::vector<std::vector<size_t>> kGroups = [] {
         std::vector<std::vector<size_t>> made;
         for (size_t g = 0; g < kPairs; ++g) made.push_back({g + 1, kPadLeds - 1 - g});
         return made;
     }();
-    return groups;
+    return kGroups;
 }
 
 }  // namespace
