@@ -43,7 +43,10 @@ namespace {
 // too, so that its settings show.
 void OpenTabForScreenshot(ivra::shell::MainWnd& window, const QString& tab) {
     static const std::pair<const char*, const char*> kTabs[] = {
-        {"lighting", "deng_Op_tab"}, {"keys", "key_Op_tab"}, {"macros", "macro_Op_tab"}, {"settings", "system_Op_tab"}};
+        {"lighting", "deng_Op_tab"},        {"keys", "key_Op_tab"},
+        {"macros", "macro_Op_tab"},         {"settings", "system_Op_tab"},
+        {"equaliser", "6533_voice_Op_tab"}, {"voice", "magic_Op_tab"},
+        {"surround", "Virtual7.1_Op_tab"}};
     for (const auto& [name, option] : kTabs) {
         if (tab != QLatin1String(name)) continue;
         const QList<QAbstractButton*> found = window.findChildren<QAbstractButton*>(QString::fromLatin1(option));

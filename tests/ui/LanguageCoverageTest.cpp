@@ -30,10 +30,6 @@ namespace {
 const QString kSkin = QStringLiteral(IVRA_SOURCE_DIR "/skin");
 const QString kSources = QStringLiteral(IVRA_SOURCE_DIR "/ui");
 
-// Pages of the device kinds whose panels come later; their texts are
-// translated with them.
-const QStringList kLaterPages = {"Voice6533Control.ui", "MagicControl.ui", "VirtualSet.ui"};
-
 struct SkinWidget {
     QString file;
     QString className;
@@ -84,7 +80,6 @@ std::vector<SkinWidget> ShippedWidgets() {
     QDirIterator files(kSkin, {"*.ui"}, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString path = files.next();
-        if (kLaterPages.contains(QFileInfo(path).fileName())) continue;
         for (SkinWidget& widget : ReadWidgets(path)) all.push_back(std::move(widget));
     }
     return all;

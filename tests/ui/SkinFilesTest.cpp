@@ -95,9 +95,9 @@ struct SkinCase {
     std::vector<Expected> controls;
 };
 
-std::vector<Expected> Family(const char* prefix, int count, Kind kind) {
+std::vector<Expected> Family(const char* prefix, int count, Kind kind, int first = 0) {
     std::vector<Expected> family;
-    for (int i = 0; i < count; ++i) family.push_back({prefix + std::to_string(i), kind});
+    for (int i = first; i < first + count; ++i) family.push_back({prefix + std::to_string(i), kind});
     return family;
 }
 
@@ -330,11 +330,14 @@ std::vector<SkinCase> SkinCases() {
                                                                {"6533_MicIn_slider", Kind::Slider},
                                                                {"6533_MicMoniter_slider", Kind::Slider},
                                                                {"6533_MicIn_option", Kind::Option},
-                                                               {"6533_MicMoniter_option", Kind::Option}},
+                                                               {"6533_MicMoniter_option", Kind::Option},
+                                                               {"custom_eq_name_edit", Kind::Edit},
+                                                               {"custom_eq_option_layout", Kind::Container}},
                                                               Family("6533_eq_hz_slider_", 10, Kind::Slider),
-                                                              Family("6533_eq_option_", 5, Kind::Option)})},
+                                                              Family("6533_eq_option_", 13, Kind::Option, 1)})},
         {"XML\\CustomControlXML\\MagicControl.xml",
-         Join({{{"magic_enable_option", Kind::Option}}, Family("magic_option_", 6, Kind::Option)})},
+         Join({{{"magic_enable_option", Kind::Option}, {"magic_option_layout", Kind::Container}},
+               Family("magic_option_", 4, Kind::Option, 1)})},
         {"XML\\CustomControlXML\\VirtualSet.xml", {}},
         {"XML\\Menus\\macro_action_menu.xml", {}},
         {"XML\\DeviceXml\\keyboarddevice.xml", Join({{{"keyboard_device", Kind::Page}}, KeyboardPageControls()})},
@@ -368,6 +371,24 @@ std::vector<SkinCase> SkinCases() {
                                                   Family("key_", 7, Kind::Container),
                                                   Family("light_", 6, Kind::Container),
                                                   Family("light_0_", 6, Kind::Container)})},
+        {"XML\\DeviceXml\\mousepaddevice.xml", Join({{{"mousepad_device", Kind::Page},
+                                                      {"mousepad_device_key_light", Kind::SelectPanel},
+                                                      {"DeviceProfileItem", Kind::Container},
+                                                      {"LightControlItem", Kind::Container},
+                                                      {"device_phone_type", Kind::Label},
+                                                      {"device_function_switch", Kind::TabLayout},
+                                                      {"device_key_function_switch", Kind::TabLayout}},
+                                                     Family("light_", 15, Kind::Container)})},
+        {"XML\\DeviceXml\\de6533device.xml", Join({{{"headset_device", Kind::Page},
+                                                    {"DeviceProfileItem", Kind::Container},
+                                                    {"LightControlItem", Kind::Container},
+                                                    {"Voice6533ControlItem", Kind::Container},
+                                                    {"MagicControlItem", Kind::Container},
+                                                    {"VirtualSetItem", Kind::Container},
+                                                    {"device_power_Layout", Kind::Container},
+                                                    {"device_function_switch", Kind::TabLayout},
+                                                    {"device_key_function_switch", Kind::TabLayout}},
+                                                   Family("light_", 13, Kind::Container)})},
         {"XML\\DeviceXml\\keyboarddevice_7210.xml",
          Join({{{"keyboard_device_7210", Kind::Page}}, KeyboardPageControls()})},
     };

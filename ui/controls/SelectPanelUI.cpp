@@ -194,6 +194,74 @@ void SelectPanelUI::PaintMouseChassis(QPainter& painter) const {
     painter.restore();
 }
 
+void SelectPanelUI::FitDrawing(QPainter& painter, qreal wide, qreal high) const {
+    const qreal scale = qMin(width() / wide, height() / high);
+    painter.translate((width() - wide * scale) / 2, (height() - high * scale) / 2);
+    painter.scale(scale, scale);
+}
+
+void SelectPanelUI::PaintPadChassis(QPainter& painter) const {
+    // Drawn in a 220 x 300 box, as the page file places the LEDs: a mat
+    // with a lit rim and the phone's charging spot in its upper corner.
+    painter.save();
+    FitDrawing(painter, 220.0, 300.0);
+    QLinearGradient mat(QPointF(0, 6), QPointF(0, 294));
+    mat.setColorAt(0.0, QColor(0x2E, 0x33, 0x3F));
+    mat.setColorAt(1.0, QColor(0x1B, 0x1E, 0x26));
+    painter.setPen(QPen(QColor(0x4A, 0x50, 0x60), 1.5));
+    painter.setBrush(mat);
+    painter.drawRoundedRect(QRectF(6, 6, 208, 288), 16, 16);
+    // The rim the LEDs light.
+    painter.setPen(QPen(QColor(0x3A, 0x40, 0x4E), 1.0, Qt::DashLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(21, 21, 178, 258), 8, 8);
+    // The charging spot: rings round a small coil mark.
+    painter.setPen(QPen(QColor(0x55, 0x5C, 0x6E), 1.4));
+    for (const qreal r : {30.0, 22.0}) painter.drawEllipse(QPointF(150, 80), r, r);
+    painter.setPen(QPen(QColor(0x7A, 0x82, 0x96), 1.6));
+    QPainterPath bolt;
+    bolt.moveTo(153, 68);
+    bolt.lineTo(144, 82);
+    bolt.lineTo(151, 82);
+    bolt.lineTo(147, 93);
+    bolt.lineTo(157, 77);
+    bolt.lineTo(150, 77);
+    bolt.closeSubpath();
+    painter.drawPath(bolt);
+    painter.restore();
+}
+
+void SelectPanelUI::PaintHeadsetChassis(QPainter& painter) const {
+    // Drawn in a 220 x 300 box, as the page file places the LEDs: the
+    // headband with its LED on top, the two ear cups with a ring each.
+    painter.save();
+    FitDrawing(painter, 220.0, 300.0);
+    const QColor edge(0x4A, 0x50, 0x60);
+    QPainterPath band;
+    band.moveTo(30, 175);
+    band.cubicTo(26, -5, 194, -5, 190, 175);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(edge, 16, Qt::SolidLine, Qt::RoundCap));
+    painter.drawPath(band);
+    painter.setPen(QPen(QColor(0x2E, 0x33, 0x3F), 12, Qt::SolidLine, Qt::RoundCap));
+    painter.drawPath(band);
+    painter.setPen(QPen(edge, 1.5));
+    painter.setBrush(QColor(0x2E, 0x33, 0x3F));
+    painter.drawRoundedRect(QRectF(88, 22, 44, 30), 10, 10);
+    for (const qreal x : {52.0, 168.0}) {
+        QRadialGradient cup(QPointF(x, 200), 48);
+        cup.setColorAt(0.0, QColor(0x33, 0x38, 0x45));
+        cup.setColorAt(1.0, QColor(0x1B, 0x1E, 0x26));
+        painter.setPen(QPen(edge, 1.5));
+        painter.setBrush(cup);
+        painter.drawEllipse(QPointF(x, 200), 44, 52);
+        painter.setPen(QPen(QColor(0x3A, 0x40, 0x4E), 1.0, Qt::DashLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QPointF(x, 200), 30, 30);
+    }
+    painter.restore();
+}
+
 void SelectPanelUI::PaintBackdrop(QPainter& painter, const QRect& area) const {
     painter.save();
     painter.translate(-area.topLeft());
@@ -204,6 +272,8 @@ void SelectPanelUI::PaintBackdrop(QPainter& painter, const QRect& area) const {
     const QString chassis = property("chassis").toString();
     if (chassis == QLatin1String("keyboard")) PaintChassis(painter);
     if (chassis == QLatin1String("mouse")) PaintMouseChassis(painter);
+    if (chassis == QLatin1String("pad")) PaintPadChassis(painter);
+    if (chassis == QLatin1String("headset")) PaintHeadsetChassis(painter);
     painter.restore();
 }
 

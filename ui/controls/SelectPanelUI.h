@@ -95,6 +95,10 @@ protected:
 private:
     void PaintChassis(class QPainter& painter) const;
     void PaintMouseChassis(class QPainter& painter) const;
+    void PaintPadChassis(class QPainter& painter) const;
+    void PaintHeadsetChassis(class QPainter& painter) const;
+    // Scales a drawing of `wide` x `high` to the panel, centred.
+    void FitDrawing(class QPainter& painter, qreal wide, qreal high) const;
     const QPixmap& Backdrop(qreal ratio);
     // Places the surface over the opaque part of the backdrop, or hides it.
     void PlaceSurface();

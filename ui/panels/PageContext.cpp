@@ -4,10 +4,12 @@
 #include "device/QtDeviceView.h"
 #include "drivers/KestrelUSBDevice.h"
 #include "dui/PaintManager.h"
+#include "panels/audio/EqualiserPanel.h"
+#include "panels/audio/VoicePanel.h"
+#include "panels/dpi/DpiPanel.h"
 #include "panels/keyset/KeySetPanel.h"
 #include "panels/light/LightPanel.h"
 #include "panels/macro/MacroPanel.h"
-#include "panels/dpi/DpiPanel.h"
 #include "panels/recoil/RecoilPanel.h"
 #include "panels/settings/KeyboardSettingsPanel.h"
 #include "panels/settings/MouseSettingsPanel.h"
@@ -46,6 +48,10 @@ std::span<const PageContext::Registration> PageContext::Registrations() {
          &Make<MacroPanel>},
         {"ShootControlItem", nullptr, Slot::kRecoil, [](const KestrelUSBDevice& d) { return d.Recoil() != nullptr; },
          &Make<RecoilPanel>},
+        {"Voice6533ControlItem", nullptr, Slot::kEqualiser,
+         [](const KestrelUSBDevice& d) { return d.Audio() != nullptr; }, &Make<EqualiserPanel>},
+        {"MagicControlItem", nullptr, Slot::kVoice, [](const KestrelUSBDevice& d) { return d.Audio() != nullptr; },
+         &Make<VoicePanel>},
         // The page's own controls: the keyboard's settings, the mouse's
         // settings and its DPI stages.
         {"", "repeat_rate_slider", Slot::kSettings, [](const KestrelUSBDevice& d) { return d.Settings() != nullptr; },
@@ -113,6 +119,10 @@ IRecoilPart* PageContext::RecoilPart() const {
     return device_ != nullptr ? device_->Recoil() : nullptr;
 }
 
+IAudioPart* PageContext::AudioPart() const {
+    return device_ != nullptr ? device_->Audio() : nullptr;
+}
+
 LightPanel* PageContext::Light() const {
     return static_cast<LightPanel*>(PanelIn(Slot::kLight));
 }
@@ -135,6 +145,14 @@ DpiPanel* PageContext::Dpi() const {
 
 RecoilPanel* PageContext::Recoil() const {
     return static_cast<RecoilPanel*>(PanelIn(Slot::kRecoil));
+}
+
+EqualiserPanel* PageContext::Equaliser() const {
+    return static_cast<EqualiserPanel*>(PanelIn(Slot::kEqualiser));
+}
+
+VoicePanel* PageContext::Voice() const {
+    return static_cast<VoicePanel*>(PanelIn(Slot::kVoice));
 }
 
 bool PageContext::DeviceHas(Slot slot) const {

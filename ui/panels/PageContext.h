@@ -24,6 +24,7 @@ class IMacrosPart;
 class ISettingsPart;
 class IDpiPart;
 class IRecoilPart;
+class IAudioPart;
 }  // namespace ivra
 
 namespace ivra::ui {
@@ -37,6 +38,8 @@ class KeySetPanel;
 class MacroPanel;
 class DpiPanel;
 class RecoilPanel;
+class EqualiserPanel;
+class VoicePanel;
 
 class PageContext final : public QObject {
     Q_OBJECT
@@ -60,10 +63,12 @@ public:
     ISettingsPart* SettingsPart() const;
     IDpiPart* DpiPart() const;
     IRecoilPart* RecoilPart() const;
+    IAudioPart* AudioPart() const;
 
     // Makes the panel for a part of the page that was just built, chosen by
     // the name of the include that holds it ("LightControlItem",
-    // "KeySetControlItem", "MacroControlItem", "ShootControlItem"); the
+    // "KeySetControlItem", "MacroControlItem", "ShootControlItem",
+    // "Voice6533ControlItem", "MagicControlItem"); the
     // settings and DPI panels are made from the page itself. Nothing for
     // other trees, nor for a part the bound device does not have.
     void AdoptPanel(QWidget* content);
@@ -75,6 +80,9 @@ public:
     PagePanel* Settings() const;
     DpiPanel* Dpi() const;
     RecoilPanel* Recoil() const;
+    // The headset's equaliser and microphone panel, its voice changer panel.
+    EqualiserPanel* Equaliser() const;
+    VoicePanel* Voice() const;
 
     // A click on the key button at `position`: on the lighting tab it
     // paints the key, on the key tab it opens the key for assignment.
@@ -88,7 +96,7 @@ public:
     void SetSameModeAllowed(bool allowed);
 
     // The panels a page can hold, one each.
-    enum class Slot { kLight, kKeySet, kMacros, kSettings, kDpi, kRecoil, kCount };
+    enum class Slot { kLight, kKeySet, kMacros, kSettings, kDpi, kRecoil, kEqualiser, kVoice, kCount };
 
 private:
     struct Registration;

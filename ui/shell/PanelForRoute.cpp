@@ -1,5 +1,7 @@
 #include "shell/PanelForRoute.h"
 
+#include "panels/audio/EqualiserPanel.h"
+#include "panels/audio/VoicePanel.h"
 #include "panels/dpi/DpiPanel.h"
 #include "panels/keyset/KeySetPanel.h"
 #include "panels/light/LightPanel.h"
@@ -22,6 +24,10 @@ panels::PagePanel* PanelForRoute(const panels::PageContext& page, Route route, c
             if (name.startsWith(QLatin1String("dpi_"), Qt::CaseInsensitive)) return page.Dpi();
             return page.Settings();
         case Route::kRecoilPanel: return page.Recoil();
+        case Route::kHeadsetPanel:
+            // The voice changer's controls are the voice panel's.
+            if (name.startsWith(QLatin1String("magic_"), Qt::CaseInsensitive)) return page.Voice();
+            return page.Equaliser();
         default: return nullptr;
     }
 }
