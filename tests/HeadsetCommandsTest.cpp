@@ -53,7 +53,7 @@ TEST_F(HeadsetCommandsTest, LightSetWritesTheRecordAndReadBackTakesTheHeadsets) 
     ASSERT_EQ(show.status, 0) << show.err;
     EXPECT_NE(show.out.find("3 Steady"), std::string::npos) << show.out;
 
-    const CommandRun set = Run("--debug light set --effect 3 --brightness 2 --speed 1 --colour 102030");
+    const CommandRun set = Run("--debug light set --effect 3 --brightness 2 --speed 1 --multicolour 0 --colour 102030");
     ASSERT_EQ(set.status, 0) << set.err;
     // The steady code (0), 4 - speed, the colour, and the headset's own
     // bytes 9..20 as it had them.
