@@ -23,32 +23,32 @@ struct AudioControlState {
 
 // What the panels show.
 struct AudioView {
-    int preset = 1;                         // 1..12, or kCustomEqualiser
-    EqualiserLevels bands{};                // the current band levels
-    std::vector<std::string> customNames;   // the custom curves in list order
-    int customSelected = -1;                // index into customNames, -1 none
-    bool micOn = true;                      // not muted
-    int micLevel = 0;                       // 0..100
+    int preset = 1;                        // 1..12, or kCustomEqualiser
+    EqualiserLevels bands{};               // the current band levels
+    std::vector<std::string> customNames;  // the custom curves in list order
+    int customSelected = -1;               // index into customNames, -1 none
+    bool micOn = true;                     // not muted
+    int micLevel = 0;                      // 0..100
     bool monitorOn = false;
-    int monitorLevel = 0;                   // 0..100
+    int monitorLevel = 0;  // 0..100
     bool voiceOn = false;
-    int voice = 0;                          // 1..4, 0 none chosen yet
-    bool voiceChangerPresent = false;       // the chip reports one
+    int voice = 0;                     // 1..4, 0 none chosen yet
+    bool voiceChangerPresent = false;  // the chip reports one
     AudioControlState equaliser;
-    AudioControlState mic;                  // level and switch
+    AudioControlState mic;  // level and switch
     AudioControlState monitor;
     AudioControlState voiceChanger;
 };
 
 // How one audio change ended.
 enum class AudioOutcome {
-    kDone,          // set in the sound system and saved in the profile
-    kRefused,       // out of range, no such entry: nothing changed
-    kUnavailable,   // no backend serves the property: nothing changed
-    kSetFailed,     // the sound system did not take it: nothing stored or saved
-    kNotSaved,      // set, but the profile file could not be written
-    kNameTaken,     // custom curve save: the name exists (compared without case)
-    kListFull,      // custom curve save: kMaxCustomEqualisers exist
+    kDone,         // set in the sound system and saved in the profile
+    kRefused,      // out of range, no such entry: nothing changed
+    kUnavailable,  // no backend serves the property: nothing changed
+    kSetFailed,    // the sound system did not take it: nothing stored or saved
+    kNotSaved,     // set, but the profile file could not be written
+    kNameTaken,    // custom curve save: the name exists (compared without case)
+    kListFull,     // custom curve save: kMaxCustomEqualisers exist
 };
 
 struct AudioChange {
@@ -62,8 +62,8 @@ struct AudioPropertyReading {
     std::string name;      // the chip's property name
     std::string endpoint;  // "playback" or "capture"
     bool available = false;
-    double value = 0.0;    // when available and read
-    bool read = false;     // available but the read failed: reason says why
+    double value = 0.0;  // when available and read
+    bool read = false;   // available but the read failed: reason says why
     std::string reason;
 };
 
