@@ -14,6 +14,11 @@
 namespace ivra {
 
 namespace {
+// Enough to tell that a still effect painted everything; keeps the count small.
+constexpr uint64_t kMaxCountedStillPasses = 1000;
+}  // namespace
+
+namespace {
 
 constexpr const char* kEffectThreadExit = "MS灯光线程设定退出";
 // The effects whose colours stand still once painted.
@@ -418,6 +423,12 @@ bool KestrelHeadsetDevice::EffectPass() {
         effectThread_.WaitUntil(clock, std::nullopt);
         return true;
     }
+    // The passes the thread slept through could not change the colours
+    // (it sleeps only until the next one that can); they count all the same.
+    const uint64_t tick = light::EffectTickAt(clock.NowMs());
+    const uint64_t elapsed = lastPassTick_ != 0 && tick > lastPassTick_ ? tick - lastPassTick_ : 1;
+    if (elapsed > 1) effects_.SkipPasses(elapsed - 1);
+    lastPassTick_ = tick;
     const bool again = republish_.exchange(false);
     if (again) stillPasses_ = 0;
     std::vector<uint32_t> colours;
@@ -439,7 +450,7 @@ bool KestrelHeadsetDevice::EffectPass() {
         stillPasses_ = 0;
         NotifyLightFrame();
     } else {
-        ++stillPasses_;
+        stillPasses_ += static_cast<unsigned>(std::min<uint64_t>(elapsed, kMaxCountedStillPasses));
     }
     // A refused report is tried again a little later.
     const uint64_t retryAt = keepAlive ? *keepAlive : clock.NowMs() + kReportRetryMs;
@@ -451,7 +462,7 @@ bool KestrelHeadsetDevice::EffectPass() {
         effectThread_.WaitUntil(clock, retryAt);
         return true;
     }
-    const uint64_t nextTick = light::TickStartMs(light::EffectTickAt(clock.NowMs()) + 1);
+    const uint64_t nextTick = light::TickStartMs(light::EffectTickAt(clock.NowMs()) + effects_.PassesUntilChange());
     effectThread_.WaitUntil(clock, std::min(nextTick, retryAt));
     return true;
 }

@@ -130,6 +130,7 @@ private:
     HeadsetLedReporter reporter_;
     std::vector<uint32_t> publishedColours_;  // effect thread only
     unsigned stillPasses_ = 0;                // effect thread only
+    uint64_t lastPassTick_ = 0;               // effect thread only; 0 before the first pass
     struct PaintedLight {
         bool known = false;
         light::Rgb colour;

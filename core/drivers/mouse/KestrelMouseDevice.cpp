@@ -19,6 +19,11 @@
 namespace ivra {
 
 namespace {
+// Enough to tell that a still effect painted everything; keeps the count small.
+constexpr uint64_t kMaxCountedStillPasses = 1000;
+}  // namespace
+
+namespace {
 
 constexpr const char* kPreviewThreadExit = "MS灯光线程设定退出";
 constexpr uint32_t kMacroUnitBytes = 128;
@@ -316,6 +321,12 @@ bool KestrelMouseDevice::PreviewPass() {
         previewThread_.WaitUntil(clock, std::nullopt);
         return true;
     }
+    // The passes the thread slept through could not change the colours
+    // (it sleeps only until the next one that can); they count all the same.
+    const uint64_t tick = light::EffectTickAt(clock.NowMs());
+    const uint64_t elapsed = lastPassTick_ != 0 && tick > lastPassTick_ ? tick - lastPassTick_ : 1;
+    if (elapsed > 1) effects_.SkipPasses(elapsed - 1);
+    lastPassTick_ = tick;
     const bool again = republish_.exchange(false);
     if (again) stillPasses_ = 0;
     const bool changed = Lights().WithColours([this, again](std::vector<uint32_t>& colours) {
@@ -330,7 +341,7 @@ bool KestrelMouseDevice::PreviewPass() {
         stillPasses_ = 0;
         NotifyLightFrame();
     } else {
-        ++stillPasses_;
+        stillPasses_ += static_cast<unsigned>(std::min<uint64_t>(elapsed, kMaxCountedStillPasses));
     }
     // A still effect has painted everything once a whole step went by
     // without a change: the thread rests until something changes.
@@ -340,7 +351,8 @@ bool KestrelMouseDevice::PreviewPass() {
         previewThread_.WaitUntil(clock, std::nullopt);
         return true;
     }
-    previewThread_.WaitUntil(clock, light::TickStartMs(light::EffectTickAt(clock.NowMs()) + 1));
+    previewThread_.WaitUntil(clock,
+                             light::TickStartMs(light::EffectTickAt(clock.NowMs()) + effects_.PassesUntilChange()));
     return true;
 }
 

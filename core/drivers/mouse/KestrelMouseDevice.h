@@ -193,6 +193,7 @@ private:
     std::atomic<uint64_t> previewFrames_{0};
     std::vector<uint32_t> publishedColours_;  // preview thread only
     unsigned stillPasses_ = 0;                // preview thread only
+    uint64_t lastPassTick_ = 0;               // preview thread only; 0 before the first pass
     PaintedLights painted_;                   // owner thread only
 
     MouseLightingPart lightingPart_{*this};

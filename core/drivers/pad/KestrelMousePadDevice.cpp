@@ -1,5 +1,6 @@
 #include "drivers/pad/KestrelMousePadDevice.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "base/DebugOutput.h"
@@ -10,6 +11,11 @@
 #include "models/lighting/RecordedEffects.h"
 
 namespace ivra {
+
+namespace {
+// Enough to tell that a still effect painted everything; keeps the count small.
+constexpr uint64_t kMaxCountedStillPasses = 1000;
+}  // namespace
 
 namespace {
 
@@ -360,6 +366,12 @@ bool KestrelMousePadDevice::LightPass() {
         lightThread_.WaitUntil(clock, clock.NowMs() + kSynchronisedLightingCheckMs);
         return true;
     }
+    // The passes the thread slept through could not change the colours
+    // (it sleeps only until the next one that can); they count all the same.
+    const uint64_t tick = light::EffectTickAt(clock.NowMs());
+    const uint64_t elapsed = lastPassTick_ != 0 && tick > lastPassTick_ ? tick - lastPassTick_ : 1;
+    if (elapsed > 1) effects_.SkipPasses(elapsed - 1);
+    lastPassTick_ = tick;
     const bool again = republish_.exchange(false);
     if (again) stillPasses_ = 0;
     std::vector<uint32_t> frame;
@@ -377,7 +389,7 @@ bool KestrelMousePadDevice::LightPass() {
         SubmitFrame(frame);
         NotifyLightFrame();
     } else {
-        ++stillPasses_;
+        stillPasses_ += static_cast<unsigned>(std::min<uint64_t>(elapsed, kMaxCountedStillPasses));
     }
     // A still effect has painted everything once a whole step went by
     // without a change: the thread rests until something changes (the
@@ -388,7 +400,8 @@ bool KestrelMousePadDevice::LightPass() {
         lightThread_.WaitUntil(clock, std::nullopt);
         return true;
     }
-    lightThread_.WaitUntil(clock, light::TickStartMs(light::EffectTickAt(clock.NowMs()) + 1));
+    lightThread_.WaitUntil(clock,
+                           light::TickStartMs(light::EffectTickAt(clock.NowMs()) + effects_.PassesUntilChange()));
     return true;
 }
 

@@ -114,6 +114,7 @@ private:
     std::atomic<bool> republish_{false};
     std::vector<uint32_t> publishedColours_;  // light thread only
     unsigned stillPasses_ = 0;                // light thread only
+    uint64_t lastPassTick_ = 0;               // light thread only; 0 before the first pass
     PaintedLights painted_;                   // owner thread only
 
     PadLightingPart lightingPart_{*this};

@@ -60,6 +60,22 @@ unsigned LedEffectEngine::PassesPerStepLocked() const {
     return DrawnHere(record_[info::kSelectItem]) ? SpeedPasses(record_[info::kSpeed]) : 0;
 }
 
+unsigned LedEffectEngine::PassesUntilChange() const {
+    if (overlays_.HasAny()) return 1;
+    std::lock_guard<std::mutex> guard(stateLock_);
+    const unsigned perStep = PassesPerStepLocked();
+    if (perStep == 0 || (firstStepAtOnce_ && clearBeforeStep_) || passes_ + 1 >= perStep) return 1;
+    return perStep - passes_;
+}
+
+void LedEffectEngine::SkipPasses(uint64_t count) {
+    std::lock_guard<std::mutex> guard(stateLock_);
+    const unsigned perStep = PassesPerStepLocked();
+    if (perStep == 0 || passes_ + 1 >= perStep) return;
+    const uint64_t room = perStep - 1 - passes_;
+    passes_ += static_cast<unsigned>(count < room ? count : room);
+}
+
 size_t LedEffectEngine::RecordedStepIndex() const {
     return recorded_.CurrentStep();
 }

@@ -48,6 +48,16 @@ public:
     // One step of the current effect, now.
     void Step(std::vector<uint32_t>& colours);
 
+    // How many passes from now the next one that can change the colours
+    // comes: 1 when every pass can (the recorded list, per-LED overlays, a
+    // first step due), else the passes left until the next step. A thread
+    // may sleep that many ticks and count the passes in between with
+    // SkipPasses.
+    unsigned PassesUntilChange() const;
+    // Counts passes that went by without being run (they could not change
+    // the colours); never more than leave the next step due.
+    void SkipPasses(uint64_t count);
+
     uint8_t EffectIndex() const;
     unsigned PassesPerStep() const;  // 0: the recorded list, every pass
     size_t RecordedStepIndex() const;
