@@ -25,6 +25,13 @@ packages=(
   # tests the real window under a window manager of its own, driven with real
   # input.
   xvfb openbox xdotool
+  # The headset's sound: the card's mixer and the sound servers' filters,
+  # and for their tests private PipeWire (with WirePlumber on a private
+  # session bus) and PulseAudio daemons with the LADSPA plugins the
+  # equaliser and the voice changer load.
+  libasound2-dev libpipewire-0.3-dev libpulse-dev
+  pipewire pipewire-bin wireplumber pipewire-pulse pulseaudio pulseaudio-utils
+  swh-plugins rubberband-ladspa
 )
 if [ "${1:-}" = "--list" ]; then
   printf '%s\n' "${packages[@]}"

@@ -1,5 +1,7 @@
 #include "audio/AudioBackendRouter.h"
 
+#include <algorithm>
+
 namespace ivra {
 
 void AudioBackendRouter::Add(std::unique_ptr<IAudioPropertyBackend> backend) {
@@ -33,9 +35,21 @@ IAudioPropertyBackend* AudioBackendRouter::Route(const std::string& physicalDevi
 }
 
 AudioAvailability AudioBackendRouter::Serves(const std::string& physicalDevice, const AudioPropertyKey& key) {
+    if (backends_.empty()) return {false, kNoBackendReason, {}};
     std::string reason;
-    if (Route(physicalDevice, key, reason) != nullptr) return {true, {}};
-    return {false, reason};
+    for (const auto& backend : backends_) {
+        AudioAvailability availability = backend->Serves(physicalDevice, key);
+        if (availability.available) {
+            if (availability.servedBy.empty()) availability.servedBy = backend->Name();
+            return availability;
+        }
+        if (backends_.size() == 1) {
+            reason = availability.reason;
+        } else {
+            reason += (reason.empty() ? "" : "; ") + backend->Name() + ": " + availability.reason;
+        }
+    }
+    return {false, reason, {}};
 }
 
 AudioRead AudioBackendRouter::Get(const std::string& physicalDevice, const AudioPropertyKey& key) {
@@ -52,6 +66,27 @@ AudioWrite AudioBackendRouter::Set(const std::string& physicalDevice, const Audi
     return backend->Set(physicalDevice, key, value);
 }
 
+AudioWrite AudioBackendRouter::SetAll(const std::string& physicalDevice, const std::vector<AudioSetting>& settings) {
+    AudioWrite result{true, {}};
+    std::vector<std::pair<IAudioPropertyBackend*, std::vector<AudioSetting>>> batches;
+    for (const AudioSetting& setting : settings) {
+        std::string reason;
+        IAudioPropertyBackend* backend = Route(physicalDevice, setting.first, reason);
+        if (backend == nullptr) {
+            if (result.ok) result = {false, setting.first.name + ": " + reason};
+            continue;
+        }
+        auto batch = std::find_if(batches.begin(), batches.end(), [&](const auto& b) { return b.first == backend; });
+        if (batch == batches.end()) batch = batches.insert(batches.end(), {backend, {}});
+        batch->second.push_back(setting);
+    }
+    for (const auto& [backend, batch] : batches) {
+        const AudioWrite write = backend->SetAll(physicalDevice, batch);
+        if (!write.ok && result.ok) result = write;
+    }
+    return result;
+}
+
 std::optional<AudioFeatures> AudioBackendRouter::Features(const std::string& physicalDevice, AudioEndpoint endpoint) {
     for (const auto& backend : backends_) {
         if (std::optional<AudioFeatures> features = backend->Features(physicalDevice, endpoint)) return features;
@@ -61,6 +96,24 @@ std::optional<AudioFeatures> AudioBackendRouter::Features(const std::string& phy
 
 void AudioBackendRouter::SetOnChange(std::function<void()> onChange) {
     for (const auto& backend : backends_) backend->SetOnChange(onChange);
+}
+
+std::vector<int> AudioBackendRouter::WatchDescriptors() {
+    std::vector<int> all;
+    for (const auto& backend : backends_) {
+        for (int fd : backend->WatchDescriptors()) all.push_back(fd);
+    }
+    return all;
+}
+
+void AudioBackendRouter::Dispatch(int fd) {
+    for (const auto& backend : backends_) {
+        const std::vector<int> own = backend->WatchDescriptors();
+        if (std::find(own.begin(), own.end(), fd) != own.end()) {
+            backend->Dispatch(fd);
+            return;
+        }
+    }
 }
 
 }  // namespace ivra

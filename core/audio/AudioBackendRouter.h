@@ -31,10 +31,15 @@ public:
     AudioAvailability Serves(const std::string& physicalDevice, const AudioPropertyKey& key) override;
     AudioRead Get(const std::string& physicalDevice, const AudioPropertyKey& key) override;
     AudioWrite Set(const std::string& physicalDevice, const AudioPropertyKey& key, AudioNumber value) override;
+    // Each backend gets its own settings as one batch, in their order.
+    AudioWrite SetAll(const std::string& physicalDevice, const std::vector<AudioSetting>& settings) override;
     // The first backend's answer that has one.
     std::optional<AudioFeatures> Features(const std::string& physicalDevice, AudioEndpoint endpoint) override;
     // Every backend's changes reach `onChange`.
     void SetOnChange(std::function<void()> onChange) override;
+    // Every backend's descriptors; Dispatch goes to the backend that gave the descriptor.
+    std::vector<int> WatchDescriptors() override;
+    void Dispatch(int fd) override;
 
 private:
     // The backend serving `key`, or null with every backend's reason.

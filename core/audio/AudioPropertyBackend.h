@@ -17,6 +17,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ivra {
 
@@ -59,9 +61,17 @@ struct AudioWrite {
 
 // Whether a backend serves a property for a device, and why not.
 struct AudioAvailability {
+    AudioAvailability() = default;
+    AudioAvailability(bool isAvailable, std::string why = {}, std::string by = {})
+        : available(isAvailable), reason(std::move(why)), servedBy(std::move(by)) {}
+
     bool available = false;
-    std::string reason;  // when !available
+    std::string reason;    // when !available
+    std::string servedBy;  // when available: "ALSA card 2 'USB Headset'", "PipeWire filter chain", ...
 };
+
+// One property's new value in a batch (SetAll).
+using AudioSetting = std::pair<AudioPropertyKey, AudioNumber>;
 
 // The feature numbers of an endpoint: the first, fifth and seventh values of
 // the chip's feature list. The capture endpoint's first number is a mask in
@@ -81,10 +91,30 @@ public:
     virtual AudioWrite Set(const std::string& physicalDevice, const AudioPropertyKey& key, AudioNumber value) = 0;
     // The endpoint's feature numbers; nullopt when the backend cannot tell.
     virtual std::optional<AudioFeatures> Features(const std::string& physicalDevice, AudioEndpoint endpoint) = 0;
+    // Several values at once, as one change (an equaliser curve: the switch
+    // and ten bands). A backend whose changes are costly (a filter that must
+    // be reloaded) applies them in one step; the default sets them one by
+    // one. The answer is the first failure, or ok.
+    virtual AudioWrite SetAll(const std::string& physicalDevice, const std::vector<AudioSetting>& settings) {
+        AudioWrite result{true, {}};
+        for (const auto& [key, value] : settings) {
+            const AudioWrite write = Set(physicalDevice, key, value);
+            if (!write.ok && result.ok) result = write;
+        }
+        return result;
+    }
     // Called on the owner thread when something outside the program changed
     // a value (a mixer event), so the page can show it again; backends
     // without such events never call it.
     virtual void SetOnChange(std::function<void()> onChange) { (void)onChange; }
+
+    // The descriptors the owner's loop watches for reading on the backend's
+    // behalf (a mixer's events, a sound card coming or going). When one is
+    // ready the owner calls Dispatch(fd) on its thread, and asks for the
+    // set again afterwards: it may change after Dispatch or after any call
+    // that opens or closes a card. No descriptor, no wake-up.
+    virtual std::vector<int> WatchDescriptors() { return {}; }
+    virtual void Dispatch(int fd) { (void)fd; }
 };
 
 }  // namespace ivra
