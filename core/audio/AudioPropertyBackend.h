@@ -68,6 +68,10 @@ struct AudioAvailability {
     bool available = false;
     std::string reason;    // when !available
     std::string servedBy;  // when available: "ALSA card 2 'USB Headset'", "PipeWire filter chain", ...
+    // Whether the value outlives the program (the headset or its card keeps
+    // it). A filter the program hosts does not: the program sets it from the
+    // profile when the headset connects instead of reading it back.
+    bool kept = true;
 };
 
 // One property's new value in a batch (SetAll).

@@ -1,0 +1,250 @@
+#include "SoundFilterBackend.h"
+
+#include <cmath>
+
+#include "audio/AudioPropertyNames.h"
+#include "base/DebugOutput.h"
+
+namespace ivra {
+
+namespace {
+
+namespace prop = audio_property;
+
+AudioEndpoint EndpointOf(bool equaliser) {
+    return equaliser ? AudioEndpoint::kPlayback : AudioEndpoint::kCapture;
+}
+
+const char* NodeKind(AudioEndpoint which) {
+    return which == AudioEndpoint::kPlayback ? "sink" : "source";
+}
+
+bool WholeNumber(AudioNumber value, int low, int high, int& out) {
+    const double number = value.AsDouble();
+    if (!std::isfinite(number) || number != std::floor(number) || number < low || number > high) return false;
+    out = static_cast<int>(number);
+    return true;
+}
+
+}  // namespace
+
+SoundFilterBackend::SoundFilterBackend(std::unique_ptr<ISoundFilterHost> host, HeadsetNodeMatcher matcher,
+                                       std::filesystem::path defaultsFile, bool hostFilters)
+    : host_(std::move(host)), matcher_(std::move(matcher)), defaults_(std::move(defaultsFile)),
+      hostFilters_(hostFilters) {
+    if (hostFilters_) RepairDefaults();
+}
+
+SoundFilterBackend::~SoundFilterBackend() {
+    std::string error;
+    std::string node;
+    if (!equaliserNode_.empty()) {
+        GiveBackDefault(AudioEndpoint::kPlayback, error);
+        if (!host_->SetEqualiser({AudioEndpoint::kPlayback, equaliserTarget_, {}, {}}, std::nullopt, node, error)) {
+            DebugLine("sound filters: the equaliser could not be removed: " + error);
+        }
+    }
+    if (!voiceNode_.empty()) {
+        GiveBackDefault(AudioEndpoint::kCapture, error);
+        if (!host_->SetVoice({AudioEndpoint::kCapture, voiceTarget_, {}, {}}, std::nullopt, node, error)) {
+            DebugLine("sound filters: the voice filter could not be removed: " + error);
+        }
+    }
+}
+
+std::string SoundFilterBackend::Name() const {
+    return host_->ServerName();
+}
+
+SoundFilterBackend::Property SoundFilterBackend::Classify(const AudioPropertyKey& key, int& band) {
+    if (key.endpoint == AudioEndpoint::kPlayback) {
+        if (key.name == prop::kEqualiserEnable) return Property::kEqualiserSwitch;
+        if (key.name == prop::kVirtualSurround) return Property::kSurround;
+        for (int b = 0; b < sound_filter::kBands; ++b) {
+            if (key.name == prop::EqualiserBand(b)) {
+                band = b;
+                return Property::kBand;
+            }
+        }
+        return Property::kNone;
+    }
+    if (key.name == prop::kVoiceChangerEnable) return Property::kVoiceSwitch;
+    if (key.name == prop::kVoiceChangerSelection) return Property::kVoiceSelection;
+    return Property::kNone;
+}
+
+std::optional<SoundServerNode> SoundFilterBackend::HeadsetNode(const std::string& physicalDevice, AudioEndpoint which,
+                                                               std::string& why) {
+    if (!host_->Reachable(why)) return std::nullopt;
+    for (SoundServerNode& node : host_->Nodes()) {
+        if (node.endpoint == which && matcher_ && matcher_(physicalDevice, node)) return std::move(node);
+    }
+    why = std::string(host_->ServerName()) + " lists no " + NodeKind(which) + " of the headset";
+    return std::nullopt;
+}
+
+AudioAvailability SoundFilterBackend::Serves(const std::string& physicalDevice, const AudioPropertyKey& key) {
+    int band = 0;
+    const Property property = Classify(key, band);
+    if (property == Property::kNone) return {false, kNotFilterProperty};
+    if (property == Property::kSurround) return {false, kSurroundReason};
+    const AudioEndpoint which = EndpointOf(property == Property::kEqualiserSwitch || property == Property::kBand);
+    std::string why;
+    if (!host_->Reachable(why)) return {false, why};
+    if (!host_->CanFilter(which, why)) return {false, why};
+    if (!HeadsetNode(physicalDevice, which, why)) return {false, why};
+    AudioAvailability availability{
+        true, {}, host_->FilterName(which) + (hostFilters_ ? "" : ", in the running program")};
+    availability.kept = false;
+    return availability;
+}
+
+AudioRead SoundFilterBackend::Get(const std::string& physicalDevice, const AudioPropertyKey& key) {
+    const AudioAvailability availability = Serves(physicalDevice, key);
+    if (!availability.available) return {false, 0.0, availability.reason};
+    int band = 0;
+    switch (Classify(key, band)) {
+        case Property::kEqualiserSwitch: return {true, equaliserOn_ ? 1.0 : 0.0, {}};
+        case Property::kBand: return {true, static_cast<double>(bands_[static_cast<size_t>(band)]), {}};
+        case Property::kVoiceSwitch: return {true, voiceOn_ ? 1.0 : 0.0, {}};
+        case Property::kVoiceSelection: return {true, static_cast<double>(voice_), {}};
+        case Property::kNone:
+        case Property::kSurround: break;
+    }
+    return {false, 0.0, kNotFilterProperty};
+}
+
+bool SoundFilterBackend::Record(Property property, int band, AudioNumber value, std::string& error) {
+    int number = 0;
+    switch (property) {
+        case Property::kEqualiserSwitch:
+        case Property::kVoiceSwitch:
+            if (!WholeNumber(value, 0, 1, number)) break;
+            (property == Property::kEqualiserSwitch ? equaliserOn_ : voiceOn_) = number != 0;
+            return true;
+        case Property::kBand:
+            if (!WholeNumber(value, sound_filter::kLowestLevel, sound_filter::kHighestLevel, number)) break;
+            bands_[static_cast<size_t>(band)] = number;
+            return true;
+        case Property::kVoiceSelection:
+            if (!WholeNumber(value, 0, 3, number)) break;
+            voice_ = number;
+            return true;
+        case Property::kNone:
+        case Property::kSurround: break;
+    }
+    error = "value " + std::to_string(value.AsDouble()) + " is out of range";
+    return false;
+}
+
+AudioWrite SoundFilterBackend::Set(const std::string& physicalDevice, const AudioPropertyKey& key, AudioNumber value) {
+    return SetAll(physicalDevice, {{key, value}});
+}
+
+AudioWrite SoundFilterBackend::SetAll(const std::string& physicalDevice, const std::vector<AudioSetting>& settings) {
+    bool equaliser = false;
+    bool voice = false;
+    for (const auto& [key, value] : settings) {
+        const AudioAvailability availability = Serves(physicalDevice, key);
+        if (!availability.available) return {false, key.name + ": " + availability.reason};
+        if (!hostFilters_) return {false, kNotHostedReason};
+        int band = 0;
+        const Property property = Classify(key, band);
+        std::string error;
+        if (!Record(property, band, value, error)) return {false, key.name + ": " + error};
+        (property == Property::kEqualiserSwitch || property == Property::kBand ? equaliser : voice) = true;
+    }
+    AudioWrite result{true, {}};
+    if (equaliser) result = Apply(physicalDevice, AudioEndpoint::kPlayback);
+    if (voice) {
+        const AudioWrite write = Apply(physicalDevice, AudioEndpoint::kCapture);
+        if (!write.ok && result.ok) result = write;
+    }
+    return result;
+}
+
+AudioWrite SoundFilterBackend::Apply(const std::string& physicalDevice, AudioEndpoint which) {
+    const bool playback = which == AudioEndpoint::kPlayback;
+    std::string& filterNode = playback ? equaliserNode_ : voiceNode_;
+    std::string& target = playback ? equaliserTarget_ : voiceTarget_;
+    std::string why;
+    const std::optional<SoundServerNode> headset = HeadsetNode(physicalDevice, which, why);
+    if (!headset) return {false, why};
+
+    const bool off = playback ? sound_filter::IsBypass(equaliserOn_, bands_) : !voiceOn_;
+    std::string error;
+    std::string node;
+    if (off) {
+        if (filterNode.empty()) return {true, {}};
+        std::string restoreError;
+        if (!GiveBackDefault(which, restoreError)) DebugLine("sound filters: " + restoreError);
+        const bool removed = playback ? host_->SetEqualiser(*headset, std::nullopt, node, error)
+                                      : host_->SetVoice(*headset, std::nullopt, node, error);
+        if (!removed) return {false, error};
+        filterNode.clear();
+        target.clear();
+        return {true, {}};
+    }
+
+    bool made = false;
+    if (playback) {
+        BandGains gains{};
+        for (int b = 0; b < sound_filter::kBands; ++b) {
+            gains[static_cast<size_t>(b)] = sound_filter::BandGainDb(bands_[static_cast<size_t>(b)]);
+        }
+        made = host_->SetEqualiser(*headset, gains, node, error);
+    } else {
+        made = host_->SetVoice(*headset, sound_filter::VoicePitchOf(voice_), node, error);
+    }
+    if (!made) return {false, error};
+    const bool isNew = filterNode != node;
+    filterNode = node;
+    target = headset->name;
+    if (isNew && !TakeDefault(which, node, error)) return {false, error};
+    return {true, {}};
+}
+
+bool SoundFilterBackend::TakeDefault(AudioEndpoint which, const std::string& filterNode, std::string& error) {
+    std::string previous = host_->DefaultNode(which);
+    // A default that is already ours (a memory from before) keeps the
+    // remembered previous one.
+    if (const std::optional<SoundDefaultMemory::Entry> known = defaults_.Get(which); known && previous == known->ours) {
+        previous = known->previous;
+    }
+    if (previous == filterNode) previous.clear();
+    if (!defaults_.Remember(which, {filterNode, previous}, error)) return false;
+    return host_->SetDefaultNode(which, filterNode, error);
+}
+
+bool SoundFilterBackend::GiveBackDefault(AudioEndpoint which, std::string& error) {
+    const std::optional<SoundDefaultMemory::Entry> entry = defaults_.Get(which);
+    if (!entry) return true;
+    // A default the user chose while the filter was in place stays.
+    const std::string current = host_->DefaultNode(which);
+    if ((current == entry->ours || current.empty()) && !host_->SetDefaultNode(which, entry->previous, error)) {
+        return false;
+    }
+    return defaults_.Forget(which, error);
+}
+
+void SoundFilterBackend::RepairDefaults() {
+    std::string why;
+    if (!host_->Reachable(why)) return;  // kept for a start that reaches the server
+    host_->RemoveStaleFilters();
+    for (AudioEndpoint which : {AudioEndpoint::kPlayback, AudioEndpoint::kCapture}) {
+        if (!defaults_.Get(which)) continue;
+        std::string error;
+        if (!GiveBackDefault(which, error)) DebugLine("sound filters: the default could not be put back: " + error);
+    }
+}
+
+std::optional<AudioFeatures> SoundFilterBackend::Features(const std::string& physicalDevice, AudioEndpoint endpoint) {
+    (void)physicalDevice;
+    std::string why;
+    if (endpoint != AudioEndpoint::kCapture || !host_->Reachable(why) || !host_->CanFilter(endpoint, why)) {
+        return std::nullopt;
+    }
+    return AudioFeatures{kVoiceChangerFeature, 0, 0};
+}
+
+}  // namespace ivra
