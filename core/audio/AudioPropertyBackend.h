@@ -98,12 +98,13 @@ public:
     // Several values at once, as one change (an equaliser curve: the switch
     // and ten bands). A backend whose changes are costly (a filter that must
     // be reloaded) applies them in one step; the default sets them one by
-    // one. The answer is the first failure, or ok.
+    // one. The answer is the first failure (its reason begins with the
+    // property's name), or ok.
     virtual AudioWrite SetAll(const std::string& physicalDevice, const std::vector<AudioSetting>& settings) {
         AudioWrite result{true, {}};
         for (const auto& [key, value] : settings) {
             const AudioWrite write = Set(physicalDevice, key, value);
-            if (!write.ok && result.ok) result = write;
+            if (!write.ok && result.ok) result = {false, key.name + ": " + write.reason};
         }
         return result;
     }

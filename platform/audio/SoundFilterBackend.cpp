@@ -1,6 +1,7 @@
 #include "SoundFilterBackend.h"
 
 #include <cmath>
+#include <tuple>
 
 #include "audio/AudioPropertyNames.h"
 #include "base/DebugOutput.h"
@@ -137,22 +138,38 @@ bool SoundFilterBackend::Record(Property property, int band, AudioNumber value, 
     return false;
 }
 
+AudioWrite SoundFilterBackend::Take(const std::string& physicalDevice, const AudioSetting& setting,
+                                    AudioEndpoint& which) {
+    const auto& [key, value] = setting;
+    const AudioAvailability availability = Serves(physicalDevice, key);
+    if (!availability.available) return {false, availability.reason};
+    if (!hostFilters_) return {false, kNotHostedReason};
+    int band = 0;
+    const Property property = Classify(key, band);
+    std::string error;
+    if (!Record(property, band, value, error)) return {false, error};
+    which = EndpointOf(property == Property::kEqualiserSwitch || property == Property::kBand);
+    return {true, {}};
+}
+
 AudioWrite SoundFilterBackend::Set(const std::string& physicalDevice, const AudioPropertyKey& key, AudioNumber value) {
-    return SetAll(physicalDevice, {{key, value}});
+    AudioEndpoint which = AudioEndpoint::kPlayback;
+    if (AudioWrite taken = Take(physicalDevice, {key, value}, which); !taken.ok) return taken;
+    return Apply(physicalDevice, which);
 }
 
 AudioWrite SoundFilterBackend::SetAll(const std::string& physicalDevice, const std::vector<AudioSetting>& settings) {
     bool equaliser = false;
     bool voice = false;
-    for (const auto& [key, value] : settings) {
-        const AudioAvailability availability = Serves(physicalDevice, key);
-        if (!availability.available) return {false, key.name + ": " + availability.reason};
-        if (!hostFilters_) return {false, kNotHostedReason};
-        int band = 0;
-        const Property property = Classify(key, band);
-        std::string error;
-        if (!Record(property, band, value, error)) return {false, key.name + ": " + error};
-        (property == Property::kEqualiserSwitch || property == Property::kBand ? equaliser : voice) = true;
+    // A batch is taken whole or not at all.
+    const auto kept = std::make_tuple(equaliserOn_, bands_, voiceOn_, voice_);
+    for (const AudioSetting& setting : settings) {
+        AudioEndpoint which = AudioEndpoint::kPlayback;
+        if (const AudioWrite taken = Take(physicalDevice, setting, which); !taken.ok) {
+            std::tie(equaliserOn_, bands_, voiceOn_, voice_) = kept;
+            return {false, setting.first.name + ": " + taken.reason};
+        }
+        (which == AudioEndpoint::kPlayback ? equaliser : voice) = true;
     }
     AudioWrite result{true, {}};
     if (equaliser) result = Apply(physicalDevice, AudioEndpoint::kPlayback);

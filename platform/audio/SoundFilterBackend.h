@@ -66,6 +66,8 @@ private:
                                                std::string& why);
     // Records `value` for the property; false with `error` for a value out of range.
     bool Record(Property property, int band, AudioNumber value, std::string& error);
+    // Checks and records one setting; `which` is the filter it changes.
+    AudioWrite Take(const std::string& physicalDevice, const AudioSetting& setting, AudioEndpoint& which);
     // Brings the filter of `which` in line with the recorded values.
     AudioWrite Apply(const std::string& physicalDevice, AudioEndpoint which);
     bool TakeDefault(AudioEndpoint which, const std::string& filterNode, std::string& error);

@@ -162,13 +162,24 @@ EqualiserLevels HeadsetAudio::ProfileBands(const HeadsetAudioSettings& settings)
 }
 
 bool HeadsetAudio::ApplyBands(const EqualiserLevels& levels, std::string& failure) {
-    if (const AudioWrite w = Write(kEqualiserEnable, AudioNumber::Int(1)); !w.ok) {
-        Append(failure, kEqualiserEnable, w.reason);
-    }
+    // The switch and the ten bands go as one batch: a filter in the sound
+    // server then changes once, not eleven times.
+    std::vector<AudioSetting> settings{{kEqualiserEnable, AudioNumber::Int(1)}};
     for (int band = 0; band < kEqualiserBands; ++band) {
-        const AudioPropertyKey key = BandKey(band);
-        if (const AudioWrite w = Write(key, AudioNumber::Int(levels[static_cast<size_t>(band)])); !w.ok) {
-            Append(failure, key, w.reason);
+        settings.emplace_back(BandKey(band), AudioNumber::Int(levels[static_cast<size_t>(band)]));
+    }
+    std::vector<AudioSetting> served;
+    for (AudioSetting& setting : settings) {
+        const AudioAvailability availability = Availability(setting.first);
+        if (availability.available) {
+            served.push_back(std::move(setting));
+        } else {
+            Append(failure, setting.first, availability.reason);
+        }
+    }
+    if (!served.empty()) {
+        if (const AudioWrite w = backend_->SetAll(physicalDevice_, served); !w.ok) {
+            failure += (failure.empty() ? "" : "; ") + w.reason;
         }
     }
     bands_ = levels;
@@ -193,7 +204,10 @@ void HeadsetAudio::CheckStartUpProperties() {
     // Check each property; one that is served but cannot be read is reset.
     // An unserved property is left alone: it is unavailable, not zero.
     for (const AudioPropertyKey& key : StartUpProperties()) {
-        if (!Availability(key).available) continue;
+        const AudioAvailability availability = Availability(key);
+        // A value the program's own filter holds is set from the profile at
+        // connection, not reset here.
+        if (!availability.available || !availability.kept) continue;
         if (backend_->Get(physicalDevice_, key).ok) continue;
         if (const AudioWrite w = backend_->Set(physicalDevice_, key, AudioNumber::Int(0)); !w.ok) {
             DebugLine("headset sound: " + key.name + " could not be reset: " + w.reason);
@@ -229,35 +243,52 @@ void HeadsetAudio::ReadCurrentValues() {
         if (const std::optional<int> level = LevelOf(Read(kMonitorScalar))) stages.monitorLevel = *level;
     }
 
-    // The sliders show the bands the sound system has.
-    EqualiserLevels bands{};
-    bool allRead = true;
-    for (int band = 0; band < kEqualiserBands && allRead; ++band) {
-        const AudioRead read = Read(BandKey(band));
-        allRead = read.ok && std::isfinite(read.value);
-        if (allRead) {
-            bands[static_cast<size_t>(band)] =
-                static_cast<int>(std::lround(std::clamp(read.value, double{kMinBandLevel}, double{kMaxBandLevel})));
+    // The sliders show the bands the sound system has. Where the program's
+    // own filter holds them (they end with the program), the profile's
+    // choice is set instead, and so is the voice changer's.
+    if (const AudioAvailability band = Availability(BandKey(0)); band.available && !band.kept) {
+        std::string failure;
+        if (!ApplyBands(ProfileBands(settings), failure)) DebugLine("headset sound: " + failure);
+    } else {
+        ReadBands();
+    }
+    if (const AudioAvailability voice = Availability(kVoiceEnable); voice.available && !voice.kept) {
+        ApplyVoice(stages);
+    } else {
+        if (const AudioRead enabled = Read(kVoiceEnable); enabled.ok && VoiceChangerPresent().value_or(false)) {
+            stages.voiceOn = enabled.value != 0.0 ? 1 : 0;
         }
-    }
-    if (allRead) {
-        bands_ = bands;
-        bandsKnown_ = true;
-    }
-
-    if (const AudioRead enabled = Read(kVoiceEnable); enabled.ok && VoiceChangerPresent().value_or(false)) {
-        stages.voiceOn = enabled.value != 0.0 ? 1 : 0;
-    }
-    if (const AudioRead selection = Read(kVoiceSelection); selection.ok) {
-        const double choice = selection.value;
-        if (choice >= 0.0 && choice <= kVoiceChoices - 1 && choice == std::floor(choice)) {
-            stages.voice = static_cast<int>(choice) + 1;
+        if (const AudioRead selection = Read(kVoiceSelection); selection.ok) {
+            const double choice = selection.value;
+            if (choice >= 0.0 && choice <= kVoiceChoices - 1 && choice == std::floor(choice)) {
+                stages.voice = static_cast<int>(choice) + 1;
+            }
         }
     }
 
     if (stages == settings.stages) return;
     if (!profile_.ModifyDeviceSection([&](Json::Value& section) { WriteHeadsetAudioStages(stages, section); })) {
         DebugLine("headset sound: the values read could not be saved in the profile");
+    }
+}
+
+void HeadsetAudio::ReadBands() {
+    EqualiserLevels bands{};
+    for (int band = 0; band < kEqualiserBands; ++band) {
+        const AudioRead read = Read(BandKey(band));
+        if (!read.ok || !std::isfinite(read.value)) return;
+        bands[static_cast<size_t>(band)] =
+            static_cast<int>(std::lround(std::clamp(read.value, double{kMinBandLevel}, double{kMaxBandLevel})));
+    }
+    bands_ = bands;
+    bandsKnown_ = true;
+}
+
+void HeadsetAudio::ApplyVoice(const HeadsetAudioStages& stages) {
+    std::vector<AudioSetting> settings{{kVoiceEnable, AudioNumber::Int(stages.voiceOn != 0 ? 1 : 0)}};
+    if (stages.voice >= 1) settings.emplace_back(kVoiceSelection, AudioNumber::Int(stages.voice - 1));
+    if (const AudioWrite w = backend_->SetAll(physicalDevice_, settings); !w.ok) {
+        DebugLine("headset sound: the voice changer could not be set: " + w.reason);
     }
 }
 

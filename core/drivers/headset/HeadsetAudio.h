@@ -91,6 +91,10 @@ private:
     HeadsetAudioSettings Settings();
     // Sets the equaliser on and every band; the failures joined in `failure`.
     bool ApplyBands(const EqualiserLevels& levels, std::string& failure);
+    // The sound system's bands into bands_, when every one can be read.
+    void ReadBands();
+    // The profile's voice changer choice into the sound system.
+    void ApplyVoice(const HeadsetAudioStages& stages);
     // The bands the profile's choice stands for, until the sound system's are read.
     EqualiserLevels ProfileBands(const HeadsetAudioSettings& settings);
     AudioChange Save(const std::function<void(Json::Value&)>& change, AudioChange result);
