@@ -16,39 +16,35 @@ std::string AudioBackendRouter::Name() const {
 
 IAudioPropertyBackend* AudioBackendRouter::Route(const std::string& physicalDevice, const AudioPropertyKey& key,
                                                  std::string& reason) {
-    if (backends_.empty()) {
-        reason = kNoBackendReason;
-        return nullptr;
-    }
-    reason.clear();
     for (const auto& backend : backends_) {
-        const AudioAvailability availability = backend->Serves(physicalDevice, key);
-        if (availability.available) return backend.get();
-        // One backend's reason alone; with several, each named.
-        if (backends_.size() == 1) {
-            reason = availability.reason;
-        } else {
-            reason += (reason.empty() ? "" : "; ") + backend->Name() + ": " + availability.reason;
-        }
+        if (backend->Serves(physicalDevice, key).available) return backend.get();
     }
+    reason = Serves(physicalDevice, key).reason;
     return nullptr;
 }
 
 AudioAvailability AudioBackendRouter::Serves(const std::string& physicalDevice, const AudioPropertyKey& key) {
     if (backends_.empty()) return {false, kNoBackendReason, {}};
-    std::string reason;
+    std::vector<std::pair<std::string, AudioAvailability>> refusals;
     for (const auto& backend : backends_) {
         AudioAvailability availability = backend->Serves(physicalDevice, key);
         if (availability.available) {
             if (availability.servedBy.empty()) availability.servedBy = backend->Name();
             return availability;
         }
-        if (backends_.size() == 1) {
-            reason = availability.reason;
-        } else {
-            reason += (reason.empty() ? "" : "; ") + backend->Name() + ": " + availability.reason;
-        }
+        refusals.emplace_back(backend->Name(), std::move(availability));
     }
+    // The reasons of the backends this kind of property concerns, or all.
+    const bool anyConcerned =
+        std::any_of(refusals.begin(), refusals.end(), [](const auto& refusal) { return refusal.second.concerned; });
+    std::vector<const std::pair<std::string, AudioAvailability>*> told;
+    for (const auto& refusal : refusals) {
+        if (refusal.second.concerned || !anyConcerned) told.push_back(&refusal);
+    }
+    if (told.size() == 1) return {false, told.front()->second.reason, {}};
+    std::string reason;
+    for (const auto* refusal : told)
+        reason += (reason.empty() ? "" : "; ") + refusal->first + ": " + refusal->second.reason;
     return {false, reason, {}};
 }
 

@@ -72,6 +72,10 @@ struct AudioAvailability {
     // it). A filter the program hosts does not: the program sets it from the
     // profile when the headset connects instead of reading it back.
     bool kept = true;
+    // False when the property is not of a kind this backend ever serves (a
+    // mixer asked for an equaliser band): where another backend has a reason
+    // of its own, this one's is left out of the message.
+    bool concerned = true;
 };
 
 // One property's new value in a batch (SetAll).

@@ -87,7 +87,11 @@ std::optional<SoundServerNode> SoundFilterBackend::HeadsetNode(const std::string
 AudioAvailability SoundFilterBackend::Serves(const std::string& physicalDevice, const AudioPropertyKey& key) {
     int band = 0;
     const Property property = Classify(key, band);
-    if (property == Property::kNone) return {false, kNotFilterProperty};
+    if (property == Property::kNone) {
+        AudioAvailability notOurs{false, kNotFilterProperty};
+        notOurs.concerned = false;
+        return notOurs;
+    }
     if (property == Property::kSurround) return {false, kSurroundReason};
     const AudioEndpoint which = EndpointOf(property == Property::kEqualiserSwitch || property == Property::kBand);
     std::string why;
