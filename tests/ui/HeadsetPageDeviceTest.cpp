@@ -67,7 +67,7 @@ TEST_F(HeadsetPageDeviceTest, AnUnservedPropertyShowsDisabledWithTheCardsReason)
     EXPECT_FALSE(voice->isEnabled());
     EXPECT_TRUE(voice->toolTip().contains(QStringLiteral("no voice effects on this card")))
         << voice->toolTip().toStdString();
-    EXPECT_EQ(voice->accessibleDescription(), voice->toolTip());
+    EXPECT_TRUE(voice->toolTip().endsWith(voice->accessibleDescription())) << voice->toolTip().toStdString();
     EXPECT_TRUE(Device()->Audio()->Audio().mic.available) << "the microphone is served";
 }
 

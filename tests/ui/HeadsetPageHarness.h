@@ -44,6 +44,8 @@ public:
 
     AudioView Audio() override { return view; }
     std::vector<AudioPropertyReading> Properties() override { return {}; }
+    void Reread() override { ++rereads; }
+    int rereads = 0;
 
     AudioChange SelectPreset(int preset) override {
         calls.push_back("preset " + std::to_string(preset));

@@ -207,13 +207,13 @@ TEST(HeadsetPanelsTest, UnavailableControlsAreDisabledWithTheirReason) {
         AudioPageHarness harness(false);
         ASSERT_TRUE(harness.Start());
         harness.ShowPanel(c.panel);
-        harness.Audio().view.*c.state = AudioControlState{false, reason.toStdString()};
+        harness.Audio().view.*c.state = AudioControlState{false, reason.toStdString(), {}};
         harness.Panels().ShowSettings();
         for (const char* name : c.controls) {
             QWidget* control = harness.Control(name);
             ASSERT_NE(control, nullptr) << name;
             EXPECT_FALSE(control->isEnabled()) << name;
-            EXPECT_EQ(control->toolTip(), reason) << name;
+            EXPECT_TRUE(control->toolTip().endsWith(QStringLiteral(": ") + reason)) << name;
             EXPECT_EQ(control->accessibleDescription(), reason) << name;
         }
         const size_t before = harness.Audio().calls.size();
@@ -222,6 +222,11 @@ TEST(HeadsetPanelsTest, UnavailableControlsAreDisabledWithTheirReason) {
         QWidget* usable = harness.Control(c.stillUsable);
         EXPECT_TRUE(usable->isEnabled()) << c.stillUsable;
         EXPECT_TRUE(usable->toolTip().isEmpty()) << c.stillUsable;
+        // A served control names what serves it.
+        harness.Audio().view.*c.state = AudioControlState{true, {}, "PipeWire filter chain"};
+        harness.Panels().ShowSettings();
+        EXPECT_TRUE(harness.Control(c.controls.front())->toolTip().endsWith(QStringLiteral(": PipeWire filter chain")))
+            << c.controls.front();
     }
 }
 

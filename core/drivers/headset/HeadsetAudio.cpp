@@ -127,11 +127,15 @@ AudioWrite HeadsetAudio::Write(const AudioPropertyKey& key, AudioNumber value) {
 }
 
 AudioControlState HeadsetAudio::ControlState(const std::vector<AudioPropertyKey>& keys) {
+    std::string servedBy;
     for (const AudioPropertyKey& key : keys) {
         const AudioAvailability availability = Availability(key);
-        if (!availability.available) return {false, availability.reason};
+        if (!availability.available) return {false, availability.reason, {}};
+        if (servedBy.find(availability.servedBy) == std::string::npos) {
+            servedBy += (servedBy.empty() ? "" : ", ") + availability.servedBy;
+        }
     }
-    return {true, {}};
+    return {true, {}, servedBy};
 }
 
 std::optional<bool> HeadsetAudio::VoiceChangerPresent() {
@@ -144,7 +148,7 @@ std::optional<bool> HeadsetAudio::VoiceChangerPresent() {
 AudioControlState HeadsetAudio::VoiceChangerState() {
     const AudioControlState state = ControlState({kVoiceEnable, kVoiceSelection});
     if (state.available && VoiceChangerPresent() == false)
-        return {false, "the headset's sound chip has no voice changer"};
+        return {false, "the headset's sound chip has no voice changer", {}};
     return state;
 }
 
@@ -216,6 +220,14 @@ void HeadsetAudio::CheckStartUpProperties() {
 }
 
 void HeadsetAudio::ReadCurrentValues() {
+    ReadValues(/*setHeld=*/true);
+}
+
+void HeadsetAudio::Reread() {
+    ReadValues(/*setHeld=*/false);
+}
+
+void HeadsetAudio::ReadValues(bool setHeld) {
     if (backend_ == nullptr || physicalDevice_.empty()) return;
     if (startUpPending_) CheckStartUpProperties();
     const HeadsetAudioSettings settings = Settings();
@@ -248,12 +260,12 @@ void HeadsetAudio::ReadCurrentValues() {
     // choice is set instead, and so is the voice changer's.
     if (const AudioAvailability band = Availability(BandKey(0)); band.available && !band.kept) {
         std::string failure;
-        if (!ApplyBands(ProfileBands(settings), failure)) DebugLine("headset sound: " + failure);
+        if (setHeld && !ApplyBands(ProfileBands(settings), failure)) DebugLine("headset sound: " + failure);
     } else {
         ReadBands();
     }
     if (const AudioAvailability voice = Availability(kVoiceEnable); voice.available && !voice.kept) {
-        ApplyVoice(stages);
+        if (setHeld) ApplyVoice(stages);
     } else {
         if (const AudioRead enabled = Read(kVoiceEnable); enabled.ok && VoiceChangerPresent().value_or(false)) {
             stages.voiceOn = enabled.value != 0.0 ? 1 : 0;
@@ -345,6 +357,7 @@ std::vector<AudioPropertyReading> HeadsetAudio::Properties() {
         reading.endpoint = EndpointName(key.endpoint);
         const AudioAvailability availability = Availability(key);
         reading.available = availability.available;
+        reading.servedBy = availability.servedBy;
         if (!availability.available) {
             reading.reason = availability.reason;
         } else {

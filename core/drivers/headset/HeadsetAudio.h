@@ -59,6 +59,7 @@ public:
     // ---- IAudioPart --------------------------------------------------------
     AudioView Audio() override;
     std::vector<AudioPropertyReading> Properties() override;
+    void Reread() override;
     AudioChange SelectPreset(int preset) override;
     AudioChange SetBand(int band, int level) override;
     AudioChange SelectCustom(int index) override;
@@ -88,6 +89,9 @@ private:
     AudioControlState VoiceChangerState();
 
     void CheckStartUpProperties();
+    // The sound system's values into the profile's copy; with `setHeld`,
+    // the values the program's own filters hold are set from the profile.
+    void ReadValues(bool setHeld);
     HeadsetAudioSettings Settings();
     // Sets the equaliser on and every band; the failures joined in `failure`.
     bool ApplyBands(const EqualiserLevels& levels, std::string& failure);

@@ -18,7 +18,8 @@ namespace ivra {
 
 struct AudioControlState {
     bool available = false;
-    std::string reason;  // when !available
+    std::string reason;    // when !available
+    std::string servedBy;  // when available: what serves it ("ALSA card 2 'USB Headset'")
 };
 
 // What the panels show.
@@ -65,6 +66,7 @@ struct AudioPropertyReading {
     double value = 0.0;  // when available and read
     bool read = false;   // available but the read failed: reason says why
     std::string reason;
+    std::string servedBy;  // when available
 };
 
 class IAudioPart {
@@ -73,6 +75,10 @@ public:
 
     virtual AudioView Audio() = 0;
     virtual std::vector<AudioPropertyReading> Properties() = 0;
+    // The sound system's values again, after something outside the program
+    // changed them (a mixer event); filters the program holds are left as
+    // they are.
+    virtual void Reread() = 0;
 
     // 1..12: the preset's levels on every band; kCustomEqualiser: the
     // selected custom curve (or the current bands when none is selected).

@@ -22,9 +22,11 @@ QString WithReason(const char* key, const std::string& reason) {
 void ShowAvailability(QWidget* control, const AudioControlState& state) {
     if (control == nullptr) return;
     control->setEnabled(state.available);
-    const QString reason = state.available ? QString() : QString::fromStdString(state.reason);
-    control->setToolTip(reason);
-    control->setAccessibleDescription(reason);
+    // What serves the control, or why nothing does.
+    const QString tip = state.available ? WithReason("audio_served_by_text", state.servedBy)
+                                        : WithReason("audio_unavailable_text", state.reason);
+    control->setToolTip(state.available && state.servedBy.empty() ? QString() : tip);
+    control->setAccessibleDescription(state.available ? QString() : QString::fromStdString(state.reason));
 }
 
 QString OutcomeText(const AudioChange& change) {
