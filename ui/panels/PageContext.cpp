@@ -191,6 +191,12 @@ void PageContext::SetSameModeAllowed(bool allowed) {
     if (LightPanel* light = Light()) light->SetSameModeAllowed(allowed);
 }
 
+void PageContext::RereadAudio() {
+    if (device_ == nullptr || device_->Audio() == nullptr) return;
+    device_->Audio()->Reread();
+    ShowSettings();
+}
+
 void PageContext::ShowSettings() {
     if (device_ == nullptr) return;
     for (PagePanel* panel : panels_) {

@@ -88,6 +88,9 @@ public:
     // paints the key, on the key tab it opens the key for assignment.
     void OnKeyClicked(int position);
 
+    // The device's sound values read again (another program changed one)
+    // and shown.
+    void RereadAudio();
     // Has every panel show the device's settings again.
     void ShowSettings();
 

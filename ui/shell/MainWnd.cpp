@@ -35,6 +35,7 @@
 #include "shell/DesktopSettings.h"
 #include "shell/PanelForRoute.h"
 #include "shell/AboutWnd.h"
+#include "shell/AudioEventWatch.h"
 #include "shell/AppIcon.h"
 #include "shell/LanguageLocale.h"
 #include "shell/MsgWnd.h"
@@ -176,6 +177,23 @@ panels::PageContext* MainWnd::PageHolding(const QWidget* control) const {
         if (it != pagePanels_.end()) return it->second.data();
     }
     return nullptr;
+}
+
+void MainWnd::SetAudioBackend(IAudioPropertyBackend* audio) {
+    devices_->SetAudioBackend(audio);
+    delete audioWatch_;
+    audioWatch_ = nullptr;
+    if (audio == nullptr) return;
+    audioWatch_ = new AudioEventWatch(*audio, this);
+    connect(audioWatch_, &AudioEventWatch::Changed, this, &MainWnd::RereadAudio);
+}
+
+void MainWnd::RereadAudio() {
+    for (const auto& [pageWidget, page] : pagePanels_) {
+        if (page) page->RereadAudio();
+    }
+    // Reading may have opened a sound card: its events are watched too.
+    if (audioWatch_ != nullptr) audioWatch_->Resync();
 }
 
 panels::PageContext* MainWnd::PagePanelsOf(const KestrelUSBDevice& device) const {

@@ -33,6 +33,7 @@ class DeviceOptionUI;
 
 namespace ivra::shell {
 class AboutWnd;
+class AudioEventWatch;
 }
 
 namespace ivra::profile::ui {
@@ -51,8 +52,9 @@ public:
     MainWnd(IHidBackend& backend, const DeviceCatalogue& catalogue);
     ~MainWnd() override;
     // The sound system the headsets' audio parts work through (null: none);
-    // set before Create.
-    void SetAudioBackend(IAudioPropertyBackend* audio) { devices_->SetAudioBackend(audio); }
+    // set before Create. Its events (a level changed by another program, a
+    // sound card gone or back) show on the pages at once.
+    void SetAudioBackend(IAudioPropertyBackend* audio);
 
     QString GetWindowClassName() const override { return QStringLiteral("MainWnd"); }
     void InitWindow() override;
@@ -104,6 +106,8 @@ public:
     panels::PageContext* PageHolding(const QWidget* control) const;
     // The panels of a device's page; none before the device is bound.
     panels::PageContext* PagePanelsOf(const KestrelUSBDevice& device) const;
+    // Every page with a sound part reads the sound system again and shows it.
+    void RereadAudio();
     // What the pages' panels borrow from the window (messages, file
     // dialogs, input sources, the recording lock); tests replace parts of
     // it before the window is initialised.
@@ -167,6 +171,7 @@ private:
     QtOwnerThread owner_;
     QtTimerService timers_;
     std::unique_ptr<DeviceService> devices_;
+    AudioEventWatch* audioWatch_ = nullptr;  // a child of the window
     std::unique_ptr<LanguageSettings> language_;
     std::optional<int> startLanguage_;
     FontCheck fontCheck_ = InstalledFontsCover;
