@@ -443,3 +443,67 @@ TEST(HeadsetAudioSections, PresetLevelsAreKeptByPresetNumber) {
 
 }  // namespace
 }  // namespace ivra
+
+namespace ivra {
+namespace {
+
+// The simulated card, but with the equaliser and the voice changer held by
+// the program's own filters (as a sound server's filters are): not kept
+// across runs, so set from the profile rather than read back.
+class HeldFiltersBackend final : public IAudioPropertyBackend {
+public:
+    explicit HeldFiltersBackend(IAudioPropertyBackend& inner) : inner_(inner) {}
+    std::string Name() const override { return "held"; }
+    AudioAvailability Serves(const std::string& device, const AudioPropertyKey& key) override {
+        AudioAvailability availability = inner_.Serves(device, key);
+        const bool held = key.name.rfind("EQ_Slider", 0) == 0 || key.name == prop::kEqualiserEnable ||
+                          key.name == prop::kVoiceChangerEnable || key.name == prop::kVoiceChangerSelection;
+        if (held) availability.kept = false;
+        return availability;
+    }
+    AudioRead Get(const std::string& device, const AudioPropertyKey& key) override { return inner_.Get(device, key); }
+    AudioWrite Set(const std::string& device, const AudioPropertyKey& key, AudioNumber value) override {
+        return inner_.Set(device, key, value);
+    }
+    std::optional<AudioFeatures> Features(const std::string& device, AudioEndpoint endpoint) override {
+        return inner_.Features(device, endpoint);
+    }
+
+private:
+    IAudioPropertyBackend& inner_;
+};
+
+TEST_F(HeadsetAudioTest, FiltersTheProgramHoldsAreSetFromTheProfileNeverReadBackOrReset) {
+    HeldFiltersBackend held(backend);
+    HeadsetAudio filtered(&held, profile);
+    filtered.SetPhysicalDevice(kPort);
+    HeadsetAudioStages stages;
+    stages.preset = 4;
+    stages.voiceOn = 1;
+    stages.voice = 3;
+    WriteHeadsetAudioStages(stages, profile.section);
+    // A new run: the filters hold nothing yet (all zero, switched off).
+    filtered.StartUp();
+    EXPECT_EQ(CardBands(), EqualiserPresetLevels(4)) << "the profile's preset is set, not read back";
+    EXPECT_EQ(card->Value(kCap, prop::kVoiceChangerEnable), 1.0);
+    EXPECT_EQ(card->Value(kCap, prop::kVoiceChangerSelection), 2.0);
+    EXPECT_EQ(Stages().voiceOn, 1) << "the voice choice is not lost to the empty filter";
+
+    // An outside change makes the page read again; the filters stay as set.
+    card->SetValue(kCap, prop::kMute, 1);
+    const size_t writes = card->Writes().size();
+    filtered.Reread();
+    EXPECT_EQ(card->Writes().size(), writes);
+    EXPECT_FALSE(filtered.Audio().micOn);
+
+    // Another profile loaded: the filters follow it.
+    stages.preset = 2;
+    stages.voiceOn = 0;
+    WriteHeadsetAudioStages(stages, profile.section);
+    filtered.ApplyHeldValues();
+    EXPECT_EQ(CardBands(), EqualiserPresetLevels(2));
+    EXPECT_EQ(card->Value(kCap, prop::kVoiceChangerEnable), 0.0);
+}
+
+}  // namespace
+}  // namespace ivra

@@ -207,15 +207,24 @@ AudioWrite SoundFilterBackend::Apply(const std::string& physicalDevice, AudioEnd
         return {true, {}};
     }
 
+    // A filter in place for the same headset with the same settings stays
+    // as it is (a server that must reload a filter to change it would
+    // otherwise break the sound for nothing).
+    const bool sameTarget = !filterNode.empty() && target == headset->name;
     bool made = false;
     if (playback) {
         BandGains gains{};
         for (int b = 0; b < sound_filter::kBands; ++b) {
             gains[static_cast<size_t>(b)] = sound_filter::BandGainDb(bands_[static_cast<size_t>(b)]);
         }
+        if (sameTarget && appliedGains_ == gains) return {true, {}};
         made = host_->SetEqualiser(*headset, gains, node, error);
+        if (made) appliedGains_ = gains;
     } else {
-        made = host_->SetVoice(*headset, sound_filter::VoicePitchOf(voice_), node, error);
+        const std::optional<sound_filter::VoicePitch> pitch = sound_filter::VoicePitchOf(voice_);
+        if (sameTarget && appliedVoice_ == voice_) return {true, {}};
+        made = host_->SetVoice(*headset, pitch, node, error);
+        if (made) appliedVoice_ = voice_;
     }
     if (!made) return {false, error};
     const bool isNew = filterNode != node;

@@ -88,6 +88,9 @@ private:
     std::string equaliserTarget_;
     std::string voiceNode_;
     std::string voiceTarget_;
+    // What the filters in place were last given.
+    BandGains appliedGains_{};
+    int appliedVoice_ = -1;
 };
 
 }  // namespace ivra

@@ -255,18 +255,11 @@ void HeadsetAudio::ReadValues(bool setHeld) {
         if (const std::optional<int> level = LevelOf(Read(kMonitorScalar))) stages.monitorLevel = *level;
     }
 
-    // The sliders show the bands the sound system has. Where the program's
-    // own filter holds them (they end with the program), the profile's
-    // choice is set instead, and so is the voice changer's.
-    if (const AudioAvailability band = Availability(BandKey(0)); band.available && !band.kept) {
-        std::string failure;
-        if (setHeld && !ApplyBands(ProfileBands(settings), failure)) DebugLine("headset sound: " + failure);
-    } else {
-        ReadBands();
-    }
-    if (const AudioAvailability voice = Availability(kVoiceEnable); voice.available && !voice.kept) {
-        if (setHeld) ApplyVoice(stages);
-    } else {
+    // The sliders show the bands the sound system has, and the voice
+    // changer its choice. Where the program's own filters hold them (they
+    // end with the program), the profile's choice is set instead.
+    if (const AudioAvailability band = Availability(BandKey(0)); !band.available || band.kept) ReadBands();
+    if (const AudioAvailability voice = Availability(kVoiceEnable); !voice.available || voice.kept) {
         if (const AudioRead enabled = Read(kVoiceEnable); enabled.ok && VoiceChangerPresent().value_or(false)) {
             stages.voiceOn = enabled.value != 0.0 ? 1 : 0;
         }
@@ -277,6 +270,7 @@ void HeadsetAudio::ReadValues(bool setHeld) {
             }
         }
     }
+    if (setHeld) ApplyHeldValues();
 
     if (stages == settings.stages) return;
     if (!profile_.ModifyDeviceSection([&](Json::Value& section) { WriteHeadsetAudioStages(stages, section); })) {
@@ -294,6 +288,18 @@ void HeadsetAudio::ReadBands() {
     }
     bands_ = bands;
     bandsKnown_ = true;
+}
+
+void HeadsetAudio::ApplyHeldValues() {
+    if (backend_ == nullptr || physicalDevice_.empty()) return;
+    const HeadsetAudioSettings settings = Settings();
+    if (const AudioAvailability band = Availability(BandKey(0)); band.available && !band.kept) {
+        std::string failure;
+        if (!ApplyBands(ProfileBands(settings), failure)) DebugLine("headset sound: " + failure);
+    }
+    if (const AudioAvailability voice = Availability(kVoiceEnable); voice.available && !voice.kept) {
+        ApplyVoice(settings.stages);
+    }
 }
 
 void HeadsetAudio::ApplyVoice(const HeadsetAudioStages& stages) {

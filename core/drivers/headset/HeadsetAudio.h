@@ -53,6 +53,10 @@ public:
     // At connection and start-up: the sound system's current values into
     // the profile's "SystemSetStages" (and the view).
     void ReadCurrentValues();
+    // The values the program's own sound filters hold (they end with the
+    // program) set from the profile: at connection, and when the profile
+    // was loaded again (another profile chosen, or changed by ivractl).
+    void ApplyHeldValues();
     // The properties the start-up pass checks, in its order.
     static std::vector<AudioPropertyKey> StartUpProperties();
 

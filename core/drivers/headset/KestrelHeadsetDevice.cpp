@@ -335,7 +335,11 @@ ApplyResult KestrelHeadsetDevice::Apply(const ApplyRequest& request) {
     };
     for (ApplyStep step : request.steps) {
         switch (step) {
-            case ApplyStep::kLoadProfile: profileStep(LoadProfile(), "the profile could not be read"); break;
+            case ApplyStep::kLoadProfile:
+                profileStep(LoadProfile(), "the profile could not be read");
+                // The sound filters follow the profile now loaded.
+                audio_.ApplyHeldValues();
+                break;
             case ApplyStep::kLoadDefaults:
                 profileStep(LoadDefaultProfile(), "the default data could not be read");
                 break;
