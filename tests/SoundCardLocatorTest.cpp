@@ -36,9 +36,9 @@ public:
               "                      Generic USB Headset at usb-0000:00:14.0-2, full speed\n");
     }
 
-    const fs::path& sys() const { return sys_; }
-    const fs::path& proc() const { return proc_; }
-    const fs::path& device() const { return device_; }
+    const fs::path& Sys() const { return sys_; }
+    const fs::path& Proc() const { return proc_; }
+    const fs::path& Device() const { return device_; }
 
 private:
     sim::TemporaryFolder folder_;
@@ -49,9 +49,9 @@ private:
 
 TEST(SoundCardLocatorTest, FindsTheCardUnderTheHeadsetsUsbDevice) {
     SoundCardTree tree;
-    const SoundCardLocator locator(tree.sys(), tree.proc());
+    const SoundCardLocator locator(tree.Sys(), tree.Proc());
     std::string why = "stale";
-    const std::optional<SoundCard> card = locator.Find(tree.device().string(), why);
+    const std::optional<SoundCard> card = locator.Find(tree.Device().string(), why);
     ASSERT_TRUE(card) << why;
     EXPECT_EQ(card->index, 2);
     EXPECT_EQ(card->id, "Headset");
@@ -69,14 +69,14 @@ TEST(SoundCardLocatorTest, SaysWhyThereIsNoCard) {
     };
     const std::vector<Case> cases{
         {"another device's card under the headset's interface",
-         [](const SoundCardTree& t) { Write(t.proc() / "asound" / "card2" / "usbid", "046d:0a44\n"); }, "",
+         [](const SoundCardTree& t) { Write(t.Proc() / "asound" / "card2" / "usbid", "046d:0a44\n"); }, "",
          "card 2's USB id 046d:0a44 is not the headset's 0c76:1630"},
-        {"no sound card", [](const SoundCardTree& t) { fs::remove_all(t.device() / "1-2:1.0" / "sound"); }, "",
+        {"no sound card", [](const SoundCardTree& t) { fs::remove_all(t.Device() / "1-2:1.0" / "sound"); }, "",
          "the headset's USB device has no sound card"},
-        {"card gone from /proc", [](const SoundCardTree& t) { fs::remove_all(t.proc() / "asound" / "card2"); }, "",
+        {"card gone from /proc", [](const SoundCardTree& t) { fs::remove_all(t.Proc() / "asound" / "card2"); }, "",
          "card 2 is not listed in"},
-        {"device unplugged", [](const SoundCardTree& t) { fs::remove_all(t.device()); }, "", "is gone"},
-        {"not a USB device", [](const SoundCardTree& t) { fs::remove(t.device() / "idVendor"); }, "",
+        {"device unplugged", [](const SoundCardTree& t) { fs::remove_all(t.Device()); }, "", "is gone"},
+        {"not a USB device", [](const SoundCardTree& t) { fs::remove(t.Device() / "idVendor"); }, "",
          "has no USB vendor and product id"},
         {"a path outside /sys", [](const SoundCardTree&) {}, "/", "is not under"},
         {"no device", [](const SoundCardTree&) {}, "-", "has no USB device"},
@@ -85,8 +85,8 @@ TEST(SoundCardLocatorTest, SaysWhyThereIsNoCard) {
         SCOPED_TRACE(c.what);
         SoundCardTree tree;
         c.change(tree);
-        const SoundCardLocator locator(tree.sys(), tree.proc());
-        const std::string device = c.device.empty() ? tree.device().string() : c.device == "-" ? "" : c.device;
+        const SoundCardLocator locator(tree.Sys(), tree.Proc());
+        const std::string device = c.device.empty() ? tree.Device().string() : c.device == "-" ? "" : c.device;
         std::string why;
         EXPECT_FALSE(locator.Find(device, why));
         EXPECT_NE(why.find(c.reason), std::string::npos) << why;
