@@ -386,12 +386,17 @@ TEST_F(AlsaMixerBackendTest, FollowsOutsideChangesAndACardThatGoesAndComesBack) 
     EXPECT_EQ(backend->Get(device_, Capture(prop::kMute)).value, 1.0);
     backend->Dispatch(mixerFd);  // events that change nothing we show
     EXPECT_EQ(changes_, 1);
+    card_->controls.erase("Sidetone");  // a control that went with a change
+    card_->nextEvent = MixerEvent::kChanged;
+    backend->Dispatch(mixerFd);
+    EXPECT_EQ(changes_, 2);
+    EXPECT_FALSE(backend->Serves(device_, Capture(prop::kMonitorMute)).available);
 
     // Unplugged: the mixer reports the card gone.
     cardPresent_ = false;
     card_->nextEvent = MixerEvent::kGone;
     backend->Dispatch(mixerFd);
-    EXPECT_EQ(changes_, 2);
+    EXPECT_EQ(changes_, 3);
     EXPECT_EQ(backend->WatchDescriptors(), std::vector<int>{FakeCardEvents::kFd});
     const AudioAvailability gone = backend->Serves(device_, Capture(prop::kMute));
     EXPECT_FALSE(gone.available);
@@ -403,7 +408,7 @@ TEST_F(AlsaMixerBackendTest, FollowsOutsideChangesAndACardThatGoesAndComesBack) 
     cardPresent_ = true;
     events_->pending = {{2, true}};
     backend->Dispatch(FakeCardEvents::kFd);
-    EXPECT_EQ(changes_, 3);
+    EXPECT_EQ(changes_, 4);
     EXPECT_TRUE(backend->Serves(device_, Capture(prop::kMute)).available);
     EXPECT_EQ(opens_, 3);
     EXPECT_EQ(backend->WatchDescriptors().size(), 2U);
@@ -411,7 +416,7 @@ TEST_F(AlsaMixerBackendTest, FollowsOutsideChangesAndACardThatGoesAndComesBack) 
     // udev's word that the card went closes it too.
     events_->pending = {{2, false}};
     backend->Dispatch(FakeCardEvents::kFd);
-    EXPECT_EQ(changes_, 4);
+    EXPECT_EQ(changes_, 5);
     EXPECT_EQ(backend->WatchDescriptors(), std::vector<int>{FakeCardEvents::kFd});
 }
 

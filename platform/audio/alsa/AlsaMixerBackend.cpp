@@ -96,37 +96,41 @@ AlsaMixerBackend::Card& AlsaMixerBackend::Open(const std::string& physicalDevice
         if (!entry.mixer) {
             entry.why = "ALSA " + entry.label + ": " + why;
         } else {
-            const std::vector<MixerControlInfo> controls = entry.mixer->Controls();
-            const auto control = [](const MixerControlInfo& info, MixerDirection direction) {
-                const bool playback = direction == MixerDirection::kPlayback;
-                return Control{info.id, direction, playback ? info.playbackVolume : info.captureVolume,
-                               playback ? info.playbackSwitch : info.captureSwitch};
-            };
-            const auto capturesVolume = [](const MixerControlInfo& info) { return info.captureVolume; };
-            for (const char* name : kMicrophoneNames) {
-                if (const auto info = FirstNamed(controls, name, capturesVolume)) {
-                    entry.microphone = control(*info, MixerDirection::kCapture);
-                    break;
-                }
-            }
-            if (!entry.microphone) {
-                const auto any = std::find_if(controls.begin(), controls.end(), capturesVolume);
-                if (any != controls.end()) entry.microphone = control(*any, MixerDirection::kCapture);
-            }
-            const auto playsBack = [](const MixerControlInfo& info) {
-                return info.playbackVolume || info.playbackSwitch;
-            };
-            for (const char* name : kMonitorNames) {
-                if (const auto info = FirstNamed(controls, name, playsBack)) {
-                    entry.monitor = control(*info, MixerDirection::kPlayback);
-                    break;
-                }
-            }
+            PickControls(entry);
         }
     }
     Card& stored = cards_[physicalDevice];
     stored = std::move(entry);
     return stored;
+}
+
+void AlsaMixerBackend::PickControls(Card& card) {
+    card.microphone.reset();
+    card.monitor.reset();
+    const std::vector<MixerControlInfo> controls = card.mixer->Controls();
+    const auto control = [](const MixerControlInfo& info, MixerDirection direction) {
+        const bool playback = direction == MixerDirection::kPlayback;
+        return Control{info.id, direction, playback ? info.playbackVolume : info.captureVolume,
+                       playback ? info.playbackSwitch : info.captureSwitch};
+    };
+    const auto capturesVolume = [](const MixerControlInfo& info) { return info.captureVolume; };
+    for (const char* name : kMicrophoneNames) {
+        if (const auto info = FirstNamed(controls, name, capturesVolume)) {
+            card.microphone = control(*info, MixerDirection::kCapture);
+            break;
+        }
+    }
+    if (!card.microphone) {
+        const auto any = std::find_if(controls.begin(), controls.end(), capturesVolume);
+        if (any != controls.end()) card.microphone = control(*any, MixerDirection::kCapture);
+    }
+    const auto playsBack = [](const MixerControlInfo& info) { return info.playbackVolume || info.playbackSwitch; };
+    for (const char* name : kMonitorNames) {
+        if (const auto info = FirstNamed(controls, name, playsBack)) {
+            card.monitor = control(*info, MixerDirection::kPlayback);
+            break;
+        }
+    }
 }
 
 std::optional<AlsaMixerBackend::Target> AlsaMixerBackend::Resolve(const std::string& physicalDevice,
@@ -346,6 +350,8 @@ void AlsaMixerBackend::Dispatch(int fd) {
             if (event == MixerEvent::kGone) {
                 DebugLine("ALSA mixer: " + it->second.label + " went away");
                 cards_.erase(it);
+            } else if (event == MixerEvent::kChanged) {
+                PickControls(it->second);  // the change may be a control that came or went
             }
             changed = event != MixerEvent::kNothing;
             break;

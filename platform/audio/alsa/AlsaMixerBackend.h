@@ -102,6 +102,8 @@ private:
 
     static std::optional<Property> PropertyOf(const AudioPropertyKey& key);
     Card& Open(const std::string& physicalDevice);
+    // Chooses the microphone and monitor controls among the card's.
+    static void PickControls(Card& card);
     std::optional<Target> Resolve(const std::string& physicalDevice, const AudioPropertyKey& key, std::string& why);
     std::optional<double> ReadLevel(const Target& target, std::string& why);
     std::optional<long> NearestRawOfDb(const Target& target, double db, double level, std::string& why);
