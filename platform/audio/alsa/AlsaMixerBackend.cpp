@@ -181,7 +181,12 @@ std::optional<AlsaMixerBackend::Target> AlsaMixerBackend::Resolve(const std::str
 AudioAvailability AlsaMixerBackend::Serves(const std::string& physicalDevice, const AudioPropertyKey& key) {
     std::string why;
     const std::optional<Target> target = Resolve(physicalDevice, key, why);
-    if (!target) return {false, why};
+    if (!target) {
+        AudioAvailability refused{false, why};
+        // A property the mixer never serves: the other backends' reasons tell more.
+        refused.concerned = PropertyOf(key).has_value();
+        return refused;
+    }
     return {true, {}, "ALSA " + target->card->label};
 }
 
