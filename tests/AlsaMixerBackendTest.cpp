@@ -232,7 +232,7 @@ TEST_F(AlsaMixerBackendTest, ServesTheMicrophoneAndMonitorOfItsCardOnly) {
         const AudioAvailability served = backend->Serves(device_, key);
         EXPECT_FALSE(served.available) << key.name;
         EXPECT_FALSE(served.reason.empty());
-        EXPECT_EQ(served.concerned, key.channel != 5) << key.name;
+        EXPECT_EQ(served.concerned, key.channel == 5) << key.name;  // only the wrong channel is the mixer's
     }
     EXPECT_FALSE(backend->Features(device_, AudioEndpoint::kCapture));
 
