@@ -276,10 +276,7 @@ TEST_F(AlsaMixerBackendTest, MapsLevelsOntoTheControlsAsTheSystemMixerShowsThem)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        FakeCard card = TypicalHeadset();
-        card.controls["Headset"] = PlainHeadset().controls["Headset"];
-        card.controls.erase(c.control == std::string("Headset") ? "Mic" : "");
-        auto backend = Backend(card);
+        auto backend = Backend(c.control == std::string("Headset") ? PlainHeadset() : TypicalHeadset());
         FakeControl& control = card_->controls[c.control];
         FakeSide& side = c.direction == MixerDirection::kPlayback ? control.playback : control.capture;
 
