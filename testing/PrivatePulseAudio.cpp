@@ -152,7 +152,7 @@ bool PrivatePulseAudio::Start() {
 
 void PrivatePulseAudio::Stop() {
     if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
+    ::kill(pid_, pidFd_ >= 0 ? SIGTERM : SIGKILL);
     if (pidFd_ >= 0) {
         pollfd fd{pidFd_, POLLIN, 0};
         if (::poll(&fd, 1, kStopLimitMs) <= 0) ::kill(pid_, SIGKILL);
@@ -166,16 +166,16 @@ void PrivatePulseAudio::Stop() {
 std::optional<std::string> PrivatePulseAudio::Pactl(const std::vector<std::string>& arguments) const {
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) return std::nullopt;
+    // pactl waits for the server without a limit of its own.
+    std::vector<std::string> copies = {"timeout", "10", "pactl"};
+    copies.insert(copies.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
-    std::string program = "pactl";
-    argv.push_back(program.data());
-    std::vector<std::string> copies = arguments;
     for (auto& argument : copies) argv.push_back(argument.data());
     argv.push_back(nullptr);
     const pid_t child = ::fork();
     if (child == 0) {
         ::dup2(pipeFds[1], STDOUT_FILENO);
-        ::execvp("pactl", argv.data());
+        ::execvp("timeout", argv.data());
         ::_exit(127);
     }
     ::close(pipeFds[1]);

@@ -36,7 +36,8 @@ public:
     std::string ServerAddress() const;
     const std::filesystem::path& Folder() const { return folder_.Path(); }
 
-    // Runs pactl against the daemon: its output, or nullopt when it failed.
+    // Runs pactl against the daemon (for at most 10 s): its output, or
+    // nullopt when it failed.
     std::optional<std::string> Pactl(const std::vector<std::string>& arguments) const;
 
 private:
