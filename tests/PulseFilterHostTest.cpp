@@ -73,10 +73,7 @@ protected:
 
     SoundServerOptions Options() const {
         SoundServerOptions options;
-        options.matcher = [](const std::string&, const SoundServerNode& node) {
-            return node.name ==
-                   (node.endpoint == AudioEndpoint::kPlayback ? PrivatePulseAudio::kSink : PrivatePulseAudio::kSource);
-        };
+        options.matcher = MatchByName(PrivatePulseAudio::kSink, PrivatePulseAudio::kSource);
         options.defaultsFile = daemon_.Folder() / "sound-defaults.json";
         options.ladspaFolders = DefaultLadspaFolders();
         return options;
