@@ -1,5 +1,11 @@
 #include "PipeWireConnection.h"
 
+// libpipewire's method calls are macros made of GNU statement expressions,
+// which GCC accepts from its system headers and clang reports.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wgnu-statement-expression"
+#endif
+
 #include <pipewire/extensions/metadata.h>
 #include <pipewire/impl-module.h>
 #include <pipewire/pipewire.h>
@@ -417,7 +423,8 @@ bool PipeWireConnection::SetFilterParams(const std::string& nodeName,
         return false;
     }
     uint8_t buffer[4096];
-    spa_pod_builder builder = SPA_POD_BUILDER_INIT(buffer, sizeof buffer);
+    spa_pod_builder builder{};
+    spa_pod_builder_init(&builder, buffer, sizeof buffer);
     spa_pod_frame objectFrame;
     spa_pod_frame structFrame;
     spa_pod_builder_push_object(&builder, &objectFrame, SPA_TYPE_OBJECT_Props, SPA_PARAM_Props);
