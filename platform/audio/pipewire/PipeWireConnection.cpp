@@ -146,7 +146,7 @@ struct PipeWireConnection::State {
         pw_thread_loop_get_time(loop, &deadline, static_cast<int64_t>(timeoutMs) * SPA_NSEC_PER_MSEC);
         while (!done()) {
             if (lost) return false;
-            if (pw_thread_loop_timed_wait_full(loop, &deadline) == -ETIMEDOUT) return done();
+            if (pw_thread_loop_timed_wait_full(loop, &deadline) != 0) return done();
         }
         return true;
     }
