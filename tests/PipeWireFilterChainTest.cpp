@@ -21,6 +21,11 @@ TEST(PipeWireFilterChainTest, PrefersRubberBandThenThePitchScaler) {
     const auto install = [](const std::filesystem::path& at) { std::ofstream(at) << "plugin"; };
 
     EXPECT_FALSE(FindLadspaPitchPlugin({first, second, folder.Path() / "missing"}));
+    SoundServerOptions options;
+    options.ladspaFolders = {first, second};
+    std::string why;
+    EXPECT_FALSE(PipeWireFilterHost(options).CanFilter(AudioEndpoint::kCapture, why));
+    EXPECT_EQ(why, "no LADSPA pitch plugin (rubberband-ladspa or swh-plugins) is installed");
 
     install(first / "pitch_scale_1193.so");
     std::optional<LadspaPitchPlugin> found = FindLadspaPitchPlugin({first, second});
