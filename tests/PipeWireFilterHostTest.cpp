@@ -43,11 +43,7 @@ class PipeWireFilterHostTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(daemon_.Ready()) << daemon_.Error();
-        // The test devices by name, as MatchByName matches them.
-        options_.matcher = [](const std::string&, const SoundServerNode& node) {
-            return node.name ==
-                   (node.endpoint == AudioEndpoint::kPlayback ? PrivatePipeWire::kSink : PrivatePipeWire::kSource);
-        };
+        options_.matcher = MatchByName(PrivatePipeWire::kSink, PrivatePipeWire::kSource);
         options_.defaultsFile = daemon_.Scratch() / "sound-defaults.json";
         options_.ladspaFolders = DefaultLadspaFolders();
         // The user's own choice before the program runs.
