@@ -102,6 +102,8 @@ std::filesystem::path PrivatePipeWire::Scratch() const {
 
 bool PrivatePipeWire::WriteConfiguration() {
     const std::filesystem::path root = folder_.Path();
+    // Sockets of daemons that ran before are gone with them.
+    std::filesystem::remove_all(root / "run");
     for (const char* sub : {"run", "home", "state", "scratch", "log", "config/pipewire/pipewire.conf.d",
                             "config/wireplumber/main.lua.d", "config/wireplumber/bluetooth.lua.d"}) {
         std::filesystem::create_directories(root / sub);
@@ -159,11 +161,13 @@ bool PrivatePipeWire::Start() {
         {"XDG_STATE_HOME", (root / "state").string()},
         {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + run + "/bus"},
     };
-    for (const char* name : kEnvironment) {
-        const char* value = std::getenv(name);
-        savedEnvironment_[name] = value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-        ::unsetenv(name);
+    if (savedEnvironment_.empty()) {
+        for (const char* name : kEnvironment) {
+            const char* value = std::getenv(name);
+            savedEnvironment_[name] = value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+        }
     }
+    for (const char* name : kEnvironment) ::unsetenv(name);
     for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
     const Clock::time_point deadline = Clock::now() + kStartTimeout;
 
@@ -246,6 +250,14 @@ void PrivatePipeWire::Terminate(Daemon& daemon) {
     if (!exited) ::kill(daemon.pid, SIGKILL);
     ::waitpid(daemon.pid, nullptr, 0);
     daemon.pid = -1;
+}
+
+bool PrivatePipeWire::Restart() {
+    Stop();
+    error_.clear();
+    if (Start()) return true;
+    Stop();
+    return false;
 }
 
 void PrivatePipeWire::Stop() {

@@ -42,6 +42,9 @@ public:
 
     // Stops the daemons now (a test of a vanished server).
     void Stop();
+    // Stops them and starts them again with the same home, configuration
+    // and state (a restarted server); false with Error() when they fail.
+    bool Restart();
 
     // Runs a command in the private environment; its exit status.
     int Run(const std::string& command) const;

@@ -110,9 +110,17 @@ TEST_F(PipeWireFilterHostTest, EqualiserFollowsTheCurveAndGivesTheDefaultBack) {
     EXPECT_TRUE(PrivatePipeWire::NodeNamed(dump, "ivra_equaliser").isNull());
     EXPECT_EQ(PrivatePipeWire::DefaultName(dump, kSinkKey), PrivatePipeWire::kSink);
 
-    // On again, then the program ends: the default is given back.
-    ASSERT_TRUE(backend->SetAll(kDevice, Curve(preset)).ok);
+    // On again; the server restarts: the chain comes back as it was.
+    ASSERT_TRUE(backend->SetAll(kDevice, Curve(custom)).ok);
     EXPECT_EQ(PrivatePipeWire::DefaultName(daemon_.Dump(), kSinkKey), "ivra_equaliser");
+    ASSERT_TRUE(daemon_.Restart()) << daemon_.Error();
+    const AudioAvailability again = backend->Serves(kDevice, Band(0));
+    ASSERT_TRUE(again.available) << again.reason;
+    dump = daemon_.Dump();
+    EXPECT_FALSE(PrivatePipeWire::NodeNamed(dump, "ivra_equaliser").isNull());
+    ExpectGains(dump, custom);
+
+    // The program ends: the default is given back.
     backend.reset();
     dump = daemon_.Dump();
     EXPECT_TRUE(PrivatePipeWire::NodeNamed(dump, "ivra_equaliser").isNull());

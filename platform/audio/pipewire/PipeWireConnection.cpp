@@ -18,7 +18,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <set>
 
 #include "base/DebugOutput.h"
 
@@ -100,13 +99,19 @@ struct PipeWireConnection::State {
     int lastDone = -1;
     bool lost = false;
     std::string lostReason;
-    std::set<pw_impl_module*> modules;
+    // Our modules while they exist: a module may end itself (the filter
+    // chain does when the connection breaks), which its listener notes.
+    struct ModuleEntry {
+        State* state = nullptr;
+        pw_impl_module* module = nullptr;
+        spa_hook listener{};
+    };
+    std::map<pw_impl_module*, std::unique_ptr<ModuleEntry>> modules;
 
     ~State() {
         if (loop == nullptr) return;
         pw_thread_loop_lock(loop);
-        for (pw_impl_module* module : modules) pw_impl_module_destroy(module);
-        modules.clear();
+        while (!modules.empty()) DestroyModule(modules.begin()->first);
         for (auto& [id, entry] : nodes) {
             spa_hook_remove(&entry->listener);
             pw_proxy_destroy(entry->proxy);
@@ -131,6 +136,36 @@ struct PipeWireConnection::State {
     }
 
     void Signal() { pw_thread_loop_signal(loop, false); }
+
+    void AddModule(pw_impl_module* module) {
+        auto entry = std::make_unique<ModuleEntry>();
+        entry->state = this;
+        entry->module = module;
+        static const pw_impl_module_events kModuleEvents = [] {
+            pw_impl_module_events events{};
+            events.version = PW_VERSION_IMPL_MODULE_EVENTS;
+            events.destroy = OnModuleDestroy;
+            return events;
+        }();
+        pw_impl_module_add_listener(module, &entry->listener, &kModuleEvents, entry.get());
+        modules[module] = std::move(entry);
+    }
+
+    void DestroyModule(pw_impl_module* module) {
+        const auto found = modules.find(module);
+        if (found == modules.end()) return;
+        spa_hook_remove(&found->second->listener);
+        modules.erase(found);
+        pw_impl_module_destroy(module);
+    }
+
+    static void OnModuleDestroy(void* data) {
+        auto* entry = static_cast<ModuleEntry*>(data);
+        State* self = entry->state;
+        spa_hook_remove(&entry->listener);
+        self->modules.erase(entry->module);
+        self->Signal();
+    }
 
     std::vector<Node> Snapshot() const {
         std::vector<Node> result;
@@ -396,7 +431,7 @@ pw_impl_module* PipeWireConnection::LoadModule(const std::string& name, const st
     pw_thread_loop_lock(state_->loop);
     pw_impl_module* module = pw_context_load_module(state_->context, name.c_str(), arguments.c_str(), nullptr);
     const int loadError = errno;
-    if (module != nullptr) state_->modules.insert(module);
+    if (module != nullptr) state_->AddModule(module);
     pw_thread_loop_unlock(state_->loop);
     if (module == nullptr) error = "PipeWire's " + name + " could not be loaded: " + std::strerror(loadError);
     return module;
@@ -404,8 +439,15 @@ pw_impl_module* PipeWireConnection::LoadModule(const std::string& name, const st
 
 void PipeWireConnection::UnloadModule(pw_impl_module* module) {
     pw_thread_loop_lock(state_->loop);
-    if (state_->modules.erase(module) != 0) pw_impl_module_destroy(module);
+    state_->DestroyModule(module);
     pw_thread_loop_unlock(state_->loop);
+}
+
+bool PipeWireConnection::Loaded(pw_impl_module* module) {
+    pw_thread_loop_lock(state_->loop);
+    const bool loaded = module != nullptr && state_->modules.contains(module);
+    pw_thread_loop_unlock(state_->loop);
+    return loaded;
 }
 
 bool PipeWireConnection::SetFilterParams(const std::string& nodeName,

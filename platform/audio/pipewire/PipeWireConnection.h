@@ -62,7 +62,10 @@ public:
 
     // Loads a module into our context; null with `error` when it fails.
     pw_impl_module* LoadModule(const std::string& name, const std::string& arguments, std::string& error);
+    // Unloads a module of ours; one that has ended already is left alone.
     void UnloadModule(pw_impl_module* module);
+    // Whether a module we loaded still exists.
+    bool Loaded(pw_impl_module* module);
 
     // Sets filter parameters on the node named `nodeName` (its Props
     // "params") and waits until the daemon reports them.

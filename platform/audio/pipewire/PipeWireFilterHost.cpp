@@ -47,9 +47,6 @@ PipeWireFilterHost::PipeWireFilterHost(const SoundServerOptions& options)
 PipeWireFilterHost::~PipeWireFilterHost() = default;
 
 bool PipeWireFilterHost::Connect(std::string& why) {
-    equaliser_ = {};
-    voice_ = {};
-    lastAttempt_ = std::chrono::steady_clock::now();
     connection_ = PipeWireConnection::Open(options_.timeoutMs, filter_chain::kOurPrefix, why);
     return connection_ != nullptr;
 }
@@ -59,22 +56,38 @@ std::string PipeWireFilterHost::ServerName() const {
 }
 
 bool PipeWireFilterHost::Reachable(std::string& why) {
+    const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
     if (connection_) {
         if (connection_->Alive(why)) return true;
-        // The filters went with the connection: the daemon removed them.
+        // The filters went with the connection: the daemon removed them, and
+        // the modules end with our side of it.
         DebugLine("PipeWire: " + why);
-        equaliser_ = {};
-        voice_ = {};
+        equaliser_.module = nullptr;
+        voice_.module = nullptr;
         connection_.reset();
         connectError_ = why;
-    }
-    if (std::chrono::steady_clock::now() - lastAttempt_ < kRetryAfter) {
+    } else if (lastFailure_ && now - *lastFailure_ < kRetryAfter) {
         why = connectError_;
         return false;
     }
-    if (Connect(why)) return true;
-    connectError_ = why;
-    return false;
+    if (!Connect(why)) {
+        connectError_ = why;
+        lastFailure_ = now;
+        return false;
+    }
+    lastFailure_.reset();
+    // The filters that were in place come back with their settings.
+    for (auto [chain, node] :
+         {std::pair{&equaliser_, filter_chain::kEqualiserNode}, std::pair{&voice_, filter_chain::kVoiceNode}}) {
+        if (chain->arguments.empty()) continue;
+        const std::string arguments = chain->arguments;
+        const std::string target = chain->target;
+        std::string error;
+        if (!Replace(*chain, node, arguments, target, error)) {
+            DebugLine("PipeWire: " + std::string(node) + " could not be put back: " + error);
+        }
+    }
+    return true;
 }
 
 std::vector<SoundServerNode> PipeWireFilterHost::Nodes() {
@@ -133,8 +146,12 @@ bool PipeWireFilterHost::Replace(Chain& chain, const char* node, const std::opti
     }
     if (!arguments) return true;
     chain.module = connection_->LoadModule(filter_chain::kModule, *arguments, error);
-    if (chain.module == nullptr) return false;
+    if (chain.module == nullptr) {
+        chain = {};
+        return false;
+    }
     chain.target = target;
+    chain.arguments = *arguments;
     if (!connection_->WaitFor(isListed)) {
         error = std::string("PipeWire did not list ") + node + " in time";
         connection_->UnloadModule(chain.module);
@@ -150,8 +167,12 @@ bool PipeWireFilterHost::SetEqualiser(const SoundServerNode& sink, const std::op
     filterNode = filter_chain::kEqualiserNode;
     if (!gains) return Replace(equaliser_, filter_chain::kEqualiserNode, std::nullopt, {}, error);
     // A loaded chain takes new gains as it runs: no reload, no gap.
-    if (equaliser_.module != nullptr && equaliser_.target == sink.name) {
-        return connection_->SetFilterParams(filter_chain::kEqualiserNode, filter_chain::EqualiserParams(*gains), error);
+    if (connection_->Loaded(equaliser_.module) && equaliser_.target == sink.name) {
+        if (!connection_->SetFilterParams(filter_chain::kEqualiserNode, filter_chain::EqualiserParams(*gains), error)) {
+            return false;
+        }
+        equaliser_.arguments = filter_chain::EqualiserArguments(sink, *gains);
+        return true;
     }
     return Replace(equaliser_, filter_chain::kEqualiserNode, filter_chain::EqualiserArguments(sink, *gains), sink.name,
                    error);
@@ -164,9 +185,13 @@ bool PipeWireFilterHost::SetVoice(const SoundServerNode& source, const std::opti
     if (!pitch) return Replace(voice_, filter_chain::kVoiceNode, std::nullopt, {}, error);
     if (!CanFilter(AudioEndpoint::kCapture, error)) return false;
     // The filter parameters are set on the chain's capture side.
-    if (voice_.module != nullptr && voice_.target == source.name) {
-        return connection_->SetFilterParams(filter_chain::kVoiceInput, filter_chain::VoiceParams(*pitchPlugin_, *pitch),
-                                            error);
+    if (connection_->Loaded(voice_.module) && voice_.target == source.name) {
+        if (!connection_->SetFilterParams(filter_chain::kVoiceInput, filter_chain::VoiceParams(*pitchPlugin_, *pitch),
+                                          error)) {
+            return false;
+        }
+        voice_.arguments = filter_chain::VoiceArguments(source, *pitchPlugin_, *pitch);
+        return true;
     }
     return Replace(voice_, filter_chain::kVoiceNode, filter_chain::VoiceArguments(source, *pitchPlugin_, *pitch),
                    source.name, error);

@@ -5,7 +5,9 @@
 // our process): a crash takes them away with it.
 //
 // A lost connection makes the host unreachable with a reason; the next call
-// that asks tries once to connect again.
+// that asks connects again (after a failed try, at most once a second) and
+// puts back the filters that were in place, with their settings: a
+// restarted daemon gets them again.
 #pragma once
 
 #include <chrono>
@@ -46,10 +48,12 @@ public:
     bool SetDefaultNode(AudioEndpoint which, const std::string& name, std::string& error) override;
 
 private:
-    // One loaded filter chain, and the headset node it serves.
+    // One filter chain: its module while loaded, the headset node it
+    // serves, and the arguments that load it with its current settings.
     struct Chain {
         pw_impl_module* module = nullptr;
         std::string target;
+        std::string arguments;
     };
 
     // Loads a chain whose filter node is `node`, or with nullopt `arguments`
@@ -60,9 +64,9 @@ private:
     SoundServerOptions options_;
     std::optional<LadspaPitchPlugin> pitchPlugin_;
     std::unique_ptr<PipeWireConnection> connection_;
-    // A lost daemon is asked again at most this often.
+    // After a failed try the daemon is asked again at most this often.
     static constexpr std::chrono::seconds kRetryAfter{1};
-    std::chrono::steady_clock::time_point lastAttempt_{};
+    std::optional<std::chrono::steady_clock::time_point> lastFailure_;
     std::string connectError_;
     Chain equaliser_;
     Chain voice_;
