@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/inotify.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,8 +15,6 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-
-extern char** environ;
 
 namespace ivra::testing {
 
@@ -134,16 +132,34 @@ std::optional<PrivatePipeWire::Daemon> PrivatePipeWire::Spawn(const std::vector<
     std::vector<char*> argv;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO);
     const std::string log = (folder_.Path() / "log" / (arguments[0] + ".log")).string();
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    pid_t pid = -1;
-    const int result = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (result != 0) {
-        error_ = arguments[0] + " could not be started: " + std::strerror(result);
+    // The child tells an exec failure through this pipe; a successful exec
+    // closes it.
+    int failure[2];
+    if (::pipe2(failure, O_CLOEXEC) != 0) {
+        error_ = "no pipe to start " + arguments[0];
+        return std::nullopt;
+    }
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // A test that crashes takes its daemons with it.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent) ::_exit(127);
+        const int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (::dup2(outputFd, STDOUT_FILENO) < 0 || logFd < 0 || ::dup2(logFd, STDERR_FILENO) < 0) ::_exit(127);
+        ::execvp(argv[0], argv.data());
+        const int error = errno;
+        (void)!::write(failure[1], &error, sizeof error);
+        ::_exit(127);
+    }
+    ::close(failure[1]);
+    int error = 0;
+    const bool failed = pid < 0 || ::read(failure[0], &error, sizeof error) == sizeof error;
+    ::close(failure[0]);
+    if (failed) {
+        if (pid > 0) ::waitpid(pid, nullptr, 0);
+        error_ = arguments[0] + " could not be started: " + std::strerror(pid < 0 ? errno : error);
         return std::nullopt;
     }
     return Daemon{arguments[0], pid};
