@@ -117,7 +117,7 @@ TEST_F(HeadsetAudioCommandsTest, ShowListsEveryPropertyWithItsValueOrWhyNot) {
     EXPECT_NE(text.find("playback/VirtualSurroundEffectControl: unavailable: no surround on this card"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("playback/EQ_Slider10: 0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("playback/EQ_Slider10: 0 (served by: simulated)\n"), std::string::npos) << text;
 }
 
 TEST_F(HeadsetAudioCommandsTest, VerbsChangeTheSoundAndSayWhatWasRefused) {

@@ -219,6 +219,15 @@ TEST_F(HeadsetAudioTest, ReadingCurrentValuesFollowsTheSoundSystem) {
     EXPECT_EQ(audio.SetVoiceOn(false).outcome, AudioOutcome::kUnavailable);
 }
 
+TEST_F(HeadsetAudioTest, AMonitorWithoutADecibelRangeIsReadByItsLevel) {
+    // A mixer control without a dB scale serves the monitor's level and
+    // switch but not its range in dB.
+    card->SetUnavailable(kCap, prop::kMonitorMaxVolume, "the control has no dB scale");
+    card->SetValue(kCap, prop::kMonitorMute, 0);
+    audio.ReadCurrentValues();
+    EXPECT_TRUE(audio.Audio().monitorOn);
+}
+
 TEST_F(HeadsetAudioTest, AFailingPropertyIsReportedAndOnlyPresetAndVoiceChoicesAreKept) {
     const struct {
         AudioEndpoint endpoint;

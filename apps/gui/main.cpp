@@ -31,6 +31,7 @@
 #include "dui/SkinStyle.h"
 #include "SimAudioBackend.h"
 #include "audio/AudioBackendRouter.h"
+#include "audio/LinuxAudioBackends.h"
 #include "SimHidBackend.h"
 #include "SimulateOption.h"
 #include "TerminationWatch.h"
@@ -101,7 +102,13 @@ int main(int argc, char** argv) {
     const QCommandLineOption testProbe(QStringLiteral("test-probe"),
                                        QStringLiteral("Answer requests for the controls' places on standard input "
                                                       "(for tests)."));
+    const QCommandLineOption audioMode(QStringLiteral("audio"),
+                                       QStringLiteral("The headset's sound: real (the sound card and the sound "
+                                                      "server) or simulated (the simulated devices' cards). "
+                                                      "Simulated with --simulate, else real."),
+                                       QStringLiteral("mode"));
     parser.addOption(simulate);
+    parser.addOption(audioMode);
     parser.addOption(testProbe);
     parser.addOption(debug);
     parser.addOption(screenshot);
@@ -160,11 +167,30 @@ int main(int argc, char** argv) {
         case ivra::shell::SingleInstance::Role::kPrimary: break;
     }
 
+    const QString audioChoice = parser.value(audioMode);
+    if (!audioChoice.isEmpty() && audioChoice != QStringLiteral("real") && audioChoice != QStringLiteral("simulated")) {
+        std::fprintf(stderr, "ivra-wireless-manager: --audio takes real or simulated, not \"%s\"\n",
+                     qPrintable(audioChoice));
+        return 2;
+    }
+    if (audioChoice == QStringLiteral("simulated") && !parser.isSet(simulate)) {
+        std::fprintf(stderr, "ivra-wireless-manager: --audio simulated needs --simulate\n");
+        return 2;
+    }
+    const bool realAudio = audioChoice == QStringLiteral("real") || (audioChoice.isEmpty() && !parser.isSet(simulate));
+
     std::unique_ptr<ivra::IHidBackend> backend;
-    // The sound systems the headset's sound goes through: the simulated
-    // devices' sound cards; without --simulate none yet, and the headset's
-    // sound controls say so.
+    // The sound systems the headset's sound goes through: the machine's
+    // sound card and sound server (whose filters this program hosts), or the
+    // simulated devices' sound cards. Destroyed last: its filters go and the
+    // default output is given back when the program ends.
     ivra::AudioBackendRouter audio;
+    if (realAudio) {
+        std::vector<std::string> notes;
+        ivra::AddLinuxAudioBackends(
+            audio, ivra::LinuxAudioSetupFromEnvironment(ivra::UserDataRoot(), /*hostFilters=*/true), notes);
+        for (const std::string& note : notes) ivra::DebugLine("sound: " + note);
+    }
     if (parser.isSet(simulate)) {
         auto simulated = std::make_unique<ivra::sim::SimHidBackend>();
         std::string error;
@@ -172,7 +198,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "ivra-wireless-manager: --simulate: %s\n", error.c_str());
             return 2;
         }
-        audio.Add(std::make_unique<ivra::sim::SimAudioBackend>(*simulated));
+        if (!realAudio) audio.Add(std::make_unique<ivra::sim::SimAudioBackend>(*simulated));
         backend = std::move(simulated);
     } else {
         backend = std::make_unique<ivra::LinuxHidBackend>();

@@ -66,6 +66,7 @@ Json::Value ControlJson(const AudioControlState& state) {
     Json::Value control(Json::objectValue);
     control["available"] = state.available;
     if (!state.available) control["reason"] = state.reason;
+    if (state.available && !state.servedBy.empty()) control["servedBy"] = state.servedBy;
     return control;
 }
 
@@ -98,7 +99,8 @@ Json::Value ViewJson(const AudioView& view) {
 }
 
 std::string ControlText(const AudioControlState& state, const std::string& values) {
-    return state.available ? values : "unavailable: " + state.reason;
+    if (!state.available) return "unavailable: " + state.reason;
+    return state.servedBy.empty() ? values : values + " (served by: " + state.servedBy + ")";
 }
 
 void PrintView(CommandContext& context, const AudioView& view) {
@@ -177,6 +179,7 @@ int ShowAudio(CommandContext& context, const std::vector<std::string>& args) {
             property["name"] = reading.name;
             property["endpoint"] = reading.endpoint;
             property["available"] = reading.available;
+            if (reading.available) property["servedBy"] = reading.servedBy;
             if (reading.available && reading.read) {
                 property["value"] = reading.value;
             } else {
@@ -194,9 +197,9 @@ int ShowAudio(CommandContext& context, const std::vector<std::string>& args) {
         if (!reading.available) {
             context.Out() << "unavailable: " << reading.reason << "\n";
         } else if (!reading.read) {
-            context.Out() << "not read: " << reading.reason << "\n";
+            context.Out() << "not read: " << reading.reason << " (served by: " << reading.servedBy << ")\n";
         } else {
-            context.Out() << NumberText(reading.value) << "\n";
+            context.Out() << NumberText(reading.value) << " (served by: " << reading.servedBy << ")\n";
         }
     }
     return kExitDone;

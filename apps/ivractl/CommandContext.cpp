@@ -6,6 +6,8 @@
 #include <json/writer.h>
 
 #include "LinuxHidBackend.h"
+#include "audio/LinuxAudioBackends.h"
+#include "base/DebugOutput.h"
 #include "SimAudioBackend.h"
 #include "SimHidBackend.h"
 #include "SimulateOption.h"
@@ -51,7 +53,15 @@ IHidBackend* CommandContext::Backend() {
 IAudioPropertyBackend* CommandContext::AudioBackend() {
     if (audio_) return audio_.get();
     audio_ = std::make_unique<AudioBackendRouter>();
-    if (Simulated() && Backend() != nullptr) audio_->Add(std::make_unique<sim::SimAudioBackend>(*simBackend_));
+    const bool real = options_.audio == "real" || (options_.audio.empty() && !Simulated());
+    if (!real) {
+        if (Simulated() && Backend() != nullptr) audio_->Add(std::make_unique<sim::SimAudioBackend>(*simBackend_));
+        return audio_.get();
+    }
+    std::vector<std::string> notes;
+    AddLinuxAudioBackends(*audio_,
+                          LinuxAudioSetupFromEnvironment(UserDataRoot(options_.dataDir), /*hostFilters=*/false), notes);
+    for (const std::string& note : notes) DebugLine("sound: " + note);
     return audio_.get();
 }
 

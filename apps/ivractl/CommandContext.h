@@ -30,6 +30,10 @@ struct GlobalOptions {
     std::string simulate;  // comma list of KIND[:FILE]; empty = real devices
     std::string kind;      // a kind name of the catalogue, or empty for all
     std::string dataDir;
+    // The headset's sound: "real" (the sound card and the sound server),
+    // "simulated" (the simulated devices' cards), or empty: simulated with
+    // --simulate, real without.
+    std::string audio;
     bool debug = false;
     bool json = false;
 };
@@ -51,8 +55,9 @@ public:
     IHidBackend* Backend();
     bool Simulated() const { return !options_.simulate.empty(); }
     // The sound systems a headset's audio part works through: the simulated
-    // devices' sound cards under --simulate; none otherwise yet (the
-    // headset's sound controls are then unavailable with that reason).
+    // devices' sound cards, or the machine's sound card and sound server
+    // (whose filters only the running program hosts: ivractl reports them
+    // and leaves a change to the program through the profile).
     IAudioPropertyBackend* AudioBackend();
 
     // The kind the profile and macro verbs work on (--kind, default keyboard):

@@ -20,6 +20,8 @@ constexpr const char* kHelpHead = "Usage: ivractl [global options] NOUN VERB [ar
                                   "                     of KIND or KIND:FILE (FILE: device state and faults, JSON)\n";
 
 constexpr const char* kHelp = "  --data-dir DIR     the per-user data root\n"
+                              "  --audio MODE       the headset's sound: real (the sound card and the sound\n"
+                              "                     server) or simulated; simulated with --simulate, else real\n"
                               "  --debug            write the debug lines to stderr\n"
                               "  --json             machine-readable output\n"
                               "  --help             this text (every command level takes it too)\n"
@@ -114,7 +116,7 @@ int main(int argc, char** argv) {
             options.debug = true;
         } else if (arg == "--json") {
             options.json = true;
-        } else if (arg == "--simulate" || arg == "--kind" || arg == "--data-dir") {
+        } else if (arg == "--simulate" || arg == "--kind" || arg == "--data-dir" || arg == "--audio") {
             if (!TakeValue(args, i, value)) {
                 std::cerr << "ivractl: " << arg << " needs a value\n\n" << HelpText();
                 return kExitUsage;
@@ -122,6 +124,13 @@ int main(int argc, char** argv) {
             if (arg == "--simulate") options.simulate = value;
             if (arg == "--kind") options.kind = value;
             if (arg == "--data-dir") options.dataDir = value;
+            if (arg == "--audio") {
+                if (value != "real" && value != "simulated") {
+                    std::cerr << "ivractl: --audio takes real or simulated, not \"" << value << "\"\n";
+                    return kExitUsage;
+                }
+                options.audio = value;
+            }
         } else {
             words.push_back(arg);
         }

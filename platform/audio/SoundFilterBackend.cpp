@@ -238,7 +238,8 @@ bool SoundFilterBackend::TakeDefault(AudioEndpoint which, const std::string& fil
     std::string previous = host_->DefaultNode(which);
     // A default that is already ours (a memory from before) keeps the
     // remembered previous one.
-    if (const std::optional<SoundDefaultMemory::Entry> known = defaults_.Get(which); known && previous == known->ours) {
+    if (const std::optional<SoundDefaultMemory::Entry> known = defaults_.Get(which);
+        known && (previous == known->ours || previous == filterNode)) {
         previous = known->previous;
     }
     if (previous == filterNode) previous.clear();
@@ -260,12 +261,14 @@ bool SoundFilterBackend::GiveBackDefault(AudioEndpoint which, std::string& error
 void SoundFilterBackend::RepairDefaults() {
     std::string why;
     if (!host_->Reachable(why)) return;  // kept for a start that reaches the server
-    host_->RemoveStaleFilters();
+    // The defaults first, while the server still names the stale filter as
+    // the default (once it is gone, a server may report its fallback).
     for (AudioEndpoint which : {AudioEndpoint::kPlayback, AudioEndpoint::kCapture}) {
         if (!defaults_.Get(which)) continue;
         std::string error;
         if (!GiveBackDefault(which, error)) DebugLine("sound filters: the default could not be put back: " + error);
     }
+    host_->RemoveStaleFilters();
 }
 
 std::optional<AudioFeatures> SoundFilterBackend::Features(const std::string& physicalDevice, AudioEndpoint endpoint) {

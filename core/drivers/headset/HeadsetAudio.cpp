@@ -248,8 +248,13 @@ void HeadsetAudio::ReadValues(bool setHeld) {
     if (const AudioRead mute = Read(kMicMute); mute.ok) stages.micOn = mute.value == 0.0 ? 1 : 0;
     if (const std::optional<int> level = LevelOf(Read(kMicScalar))) stages.micLevel = *level;
 
-    // The monitor's values mean something only where the chip has a monitor.
-    if (Read(Capture(prop::kMonitorMaxVolume)).ok) {
+    // The monitor's values mean something only where the chip has a monitor:
+    // its range reads, or (a mixer control without a dB range) its level is
+    // served.
+    const AudioPropertyKey monitorRange = Capture(prop::kMonitorMaxVolume);
+    const bool monitorPresent =
+        Availability(monitorRange).available ? Read(monitorRange).ok : Availability(kMonitorScalar).available;
+    if (monitorPresent) {
         logVolumes("monitor", {Capture(prop::kMonitorMinVolume), Capture(prop::kMonitorVolumeStep), kMonitorVolume});
         if (const AudioRead mute = Read(kMonitorMute); mute.ok) stages.monitorOn = mute.value == 0.0 ? 1 : 0;
         if (const std::optional<int> level = LevelOf(Read(kMonitorScalar))) stages.monitorLevel = *level;

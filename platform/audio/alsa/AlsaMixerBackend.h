@@ -109,7 +109,7 @@ private:
     std::optional<long> NearestRawOfDb(const Target& target, double db, double level, std::string& why);
     void Changed();
 
-    const SoundCardLocator& locator_;
+    SoundCardLocator locator_;  // a copy: two paths
     MixerOpener opener_;
     std::unique_ptr<ISoundCardEvents> cardEvents_;
     std::map<std::string, Card> cards_;  // by physical device
