@@ -208,3 +208,52 @@ TEST_F(PipeWireFilterHostTest, VoiceFilterShiftsTheMicrophoneAndLeavesWithTheSer
 
 }  // namespace
 }  // namespace ivra
+
+namespace ivra {
+namespace {
+
+// Waits (bounded) until the backend's watched descriptor is readable, then
+// hands it back, as the program's loop does.
+bool DispatchNextChange(SoundFilterBackend& backend) {
+    const std::vector<int> fds = backend.WatchDescriptors();
+    if (fds.empty()) return false;
+    pollfd ready{fds.front(), POLLIN, 0};
+    if (::poll(&ready, 1, 5000) != 1) return false;
+    backend.Dispatch(fds.front());
+    return true;
+}
+
+TEST_F(PipeWireFilterHostTest, TheEqualiserLeavesWithTheHeadsetsSinkAndComesBackWithIt) {
+    std::unique_ptr<SoundFilterBackend> backend = MakeBackend();
+    ASSERT_NE(backend, nullptr);
+    const sound_filter::BandLevels curve = {4, 0, 0, 0, 0, 0, 0, 0, 0, -4};
+    ASSERT_TRUE(backend->SetAll(kDevice, Curve(curve)).ok);
+    const Json::Value sink = PrivatePipeWire::NodeNamed(daemon_.Dump(), PrivatePipeWire::kSink);
+    ASSERT_FALSE(sink.isNull());
+
+    // Unplugged: the chain goes, and the default is no longer ours.
+    ASSERT_EQ(daemon_.Run("pw-cli destroy " + std::to_string(sink["id"].asInt())), 0);
+    Json::Value dump;
+    for (int event = 0; event < 10 && !PrivatePipeWire::NodeNamed(dump = daemon_.Dump(), "ivra_equaliser").isNull();
+         ++event) {
+        ASSERT_TRUE(DispatchNextChange(*backend)) << "no word from the server";
+    }
+    EXPECT_TRUE(PrivatePipeWire::NodeNamed(dump, "ivra_equaliser").isNull());
+    EXPECT_NE(PrivatePipeWire::DefaultName(dump, kSinkKey), "ivra_equaliser");
+
+    // Plugged in again: the chain is back with its curve.
+    ASSERT_EQ(daemon_.Run(std::string("pw-cli create-node adapter '{ factory.name = support.null-audio-sink "
+                                      "node.name = ") +
+                          PrivatePipeWire::kSink +
+                          " media.class = Audio/Sink object.linger = true audio.position = [ FL FR ] }'"),
+              0);
+    for (int event = 0; event < 10 && PrivatePipeWire::NodeNamed(dump = daemon_.Dump(), "ivra_equaliser").isNull();
+         ++event) {
+        ASSERT_TRUE(DispatchNextChange(*backend)) << "no word from the server";
+    }
+    ExpectGains(dump, curve);
+    EXPECT_EQ(PrivatePipeWire::DefaultName(dump, kSinkKey), "ivra_equaliser");
+}
+
+}  // namespace
+}  // namespace ivra

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "audio/ChangeSignal.h"
 #include "audio/SoundFilterBackend.h"
 #include "TemporaryFolder.h"
 #include "audio/AudioPropertyNames.h"
@@ -31,6 +32,7 @@ struct ServerState {
     std::string defaultSink = "speakers";
     std::string defaultSource = kHeadsetSource;
     int staleRemovals = 0;
+    ChangeSignal changed;
 };
 
 class FakeHost final : public ISoundFilterHost {
@@ -75,6 +77,8 @@ public:
         return true;
     }
     void RemoveStaleFilters() override { ++s_.staleRemovals; }
+    int ChangeDescriptor() override { return s_.changed.Descriptor(); }
+    void TakeChanges() override { s_.changed.Clear(); }
 
 private:
     ServerState& s_;
@@ -191,6 +195,34 @@ TEST_F(SoundFilterBackendTest, TheNextStartRepairsADefaultLeftOnOurVanishedFilte
     EXPECT_EQ(server.staleRemovals, 1);
     EXPECT_EQ(server.defaultSink, "speakers");
     EXPECT_FALSE(SoundDefaultMemory(DefaultsFile()).Get(AudioEndpoint::kPlayback).has_value());
+}
+
+TEST_F(SoundFilterBackendTest, TheFilterGoesWithTheHeadsetAndComesBackWithIt) {
+    auto backend = Make();
+    int changes = 0;
+    backend->SetOnChange([&] { ++changes; });
+    ASSERT_EQ(backend->WatchDescriptors(), std::vector<int>{server.changed.Descriptor()});
+    sound_filter::BandLevels levels{};
+    levels[2] = 6;
+    ASSERT_TRUE(backend->SetAll(kPort, Curve(levels)).ok);
+    ASSERT_EQ(server.defaultSink, "ivra_equaliser");
+
+    // Unplugged: the sound must not run through the equaliser to the speakers.
+    const SoundServerNode headsetSink = server.nodes.front();
+    server.nodes.erase(server.nodes.begin());
+    server.changed.Raise();
+    backend->Dispatch(server.changed.Descriptor());
+    EXPECT_FALSE(server.equaliser.has_value());
+    EXPECT_EQ(server.defaultSink, "speakers");
+    EXPECT_EQ(changes, 1);
+
+    server.nodes.push_back(headsetSink);
+    server.changed.Raise();
+    backend->Dispatch(server.changed.Descriptor());
+    ASSERT_TRUE(server.equaliser.has_value());
+    EXPECT_DOUBLE_EQ((*server.equaliser)[2], 3.6);
+    EXPECT_EQ(server.defaultSink, "ivra_equaliser");
+    EXPECT_EQ(backend->Get(kPort, Band(2)).value, 6.0);
 }
 
 }  // namespace

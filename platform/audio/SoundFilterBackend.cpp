@@ -1,5 +1,6 @@
 #include "SoundFilterBackend.h"
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 
@@ -37,18 +38,9 @@ SoundFilterBackend::SoundFilterBackend(std::unique_ptr<ISoundFilterHost> host, H
 }
 
 SoundFilterBackend::~SoundFilterBackend() {
-    std::string error;
-    std::string node;
-    if (!equaliserNode_.empty()) {
-        GiveBackDefault(AudioEndpoint::kPlayback, error);
-        if (!host_->SetEqualiser({AudioEndpoint::kPlayback, equaliserTarget_, {}, {}}, std::nullopt, node, error)) {
-            DebugLine("sound filters: the equaliser could not be removed: " + error);
-        }
-    }
-    if (!voiceNode_.empty()) {
-        GiveBackDefault(AudioEndpoint::kCapture, error);
-        if (!host_->SetVoice({AudioEndpoint::kCapture, voiceTarget_, {}, {}}, std::nullopt, node, error)) {
-            DebugLine("sound filters: the voice filter could not be removed: " + error);
+    for (AudioEndpoint which : {AudioEndpoint::kPlayback, AudioEndpoint::kCapture}) {
+        if (const AudioWrite removed = Remove(which); !removed.ok) {
+            DebugLine("sound filters: a filter could not be removed: " + removed.reason);
         }
     }
 }
@@ -184,33 +176,43 @@ AudioWrite SoundFilterBackend::SetAll(const std::string& physicalDevice, const s
     return result;
 }
 
+AudioWrite SoundFilterBackend::Remove(AudioEndpoint which) {
+    const bool playback = which == AudioEndpoint::kPlayback;
+    std::string& filterNode = playback ? equaliserNode_ : voiceNode_;
+    std::string& target = playback ? equaliserTarget_ : voiceTarget_;
+    if (filterNode.empty()) return {true, {}};
+    std::string error;
+    if (!GiveBackDefault(which, error)) DebugLine("sound filters: " + error);
+    // The headset's node may be gone already: the filter is found by the
+    // target it was made for.
+    const SoundServerNode headset{which, target, {}, {}};
+    std::string node;
+    const bool removed = playback ? host_->SetEqualiser(headset, std::nullopt, node, error)
+                                  : host_->SetVoice(headset, std::nullopt, node, error);
+    if (!removed) return {false, error};
+    filterNode.clear();
+    target.clear();
+    return {true, {}};
+}
+
 AudioWrite SoundFilterBackend::Apply(const std::string& physicalDevice, AudioEndpoint which) {
     const bool playback = which == AudioEndpoint::kPlayback;
+    lastDevice_ = physicalDevice;
+    const bool off = playback ? sound_filter::IsBypass(equaliserOn_, bands_) : !voiceOn_;
+    if (off) return Remove(which);
+
     std::string& filterNode = playback ? equaliserNode_ : voiceNode_;
     std::string& target = playback ? equaliserTarget_ : voiceTarget_;
     std::string why;
     const std::optional<SoundServerNode> headset = HeadsetNode(physicalDevice, which, why);
     if (!headset) return {false, why};
 
-    const bool off = playback ? sound_filter::IsBypass(equaliserOn_, bands_) : !voiceOn_;
-    std::string error;
-    std::string node;
-    if (off) {
-        if (filterNode.empty()) return {true, {}};
-        std::string restoreError;
-        if (!GiveBackDefault(which, restoreError)) DebugLine("sound filters: " + restoreError);
-        const bool removed = playback ? host_->SetEqualiser(*headset, std::nullopt, node, error)
-                                      : host_->SetVoice(*headset, std::nullopt, node, error);
-        if (!removed) return {false, error};
-        filterNode.clear();
-        target.clear();
-        return {true, {}};
-    }
-
     // A filter in place for the same headset with the same settings stays
     // as it is (a server that must reload a filter to change it would
     // otherwise break the sound for nothing).
     const bool sameTarget = !filterNode.empty() && target == headset->name;
+    std::string error;
+    std::string node;
     bool made = false;
     if (playback) {
         BandGains gains{};
@@ -232,6 +234,55 @@ AudioWrite SoundFilterBackend::Apply(const std::string& physicalDevice, AudioEnd
     target = headset->name;
     if (isNew && !TakeDefault(which, node, error)) return {false, error};
     return {true, {}};
+}
+
+void SoundFilterBackend::FollowHeadset() {
+    std::string why;
+    if (lastDevice_.empty() || !host_->Reachable(why)) return;
+    const std::vector<SoundServerNode> nodes = host_->Nodes();
+    for (AudioEndpoint which : {AudioEndpoint::kPlayback, AudioEndpoint::kCapture}) {
+        const bool playback = which == AudioEndpoint::kPlayback;
+        const std::string& filterNode = playback ? equaliserNode_ : voiceNode_;
+        const std::string& target = playback ? equaliserTarget_ : voiceTarget_;
+        const bool wanted = playback ? !sound_filter::IsBypass(equaliserOn_, bands_) : voiceOn_;
+        if (!filterNode.empty()) {
+            // The headset's sink or source went (unplugged): the filter goes
+            // with it and the default is given back, so the sound does not
+            // run through it to another device.
+            const bool present = std::any_of(nodes.begin(), nodes.end(), [&](const SoundServerNode& node) {
+                return node.endpoint == which && node.name == target;
+            });
+            if (!present) {
+                if (const AudioWrite removed = Remove(which); !removed.ok) {
+                    DebugLine("sound filters: the filter of a vanished headset could not be removed: " +
+                              removed.reason);
+                }
+            }
+        } else if (wanted) {
+            // It came back: so does the filter, with the settings it had.
+            const bool back = std::any_of(nodes.begin(), nodes.end(), [&](const SoundServerNode& node) {
+                return node.endpoint == which && matcher_ && matcher_(lastDevice_, node);
+            });
+            if (back) {
+                if (const AudioWrite made = Apply(lastDevice_, which); !made.ok) {
+                    DebugLine("sound filters: the filter could not be put back: " + made.reason);
+                }
+            }
+        }
+    }
+}
+
+std::vector<int> SoundFilterBackend::WatchDescriptors() {
+    const int fd = hostFilters_ ? host_->ChangeDescriptor() : -1;
+    if (fd < 0) return {};
+    return {fd};
+}
+
+void SoundFilterBackend::Dispatch(int fd) {
+    (void)fd;
+    host_->TakeChanges();
+    FollowHeadset();
+    if (onChange_) onChange_();
 }
 
 bool SoundFilterBackend::TakeDefault(AudioEndpoint which, const std::string& filterNode, std::string& error) {

@@ -52,6 +52,12 @@ public:
     AudioWrite Set(const std::string& physicalDevice, const AudioPropertyKey& key, AudioNumber value) override;
     AudioWrite SetAll(const std::string& physicalDevice, const std::vector<AudioSetting>& settings) override;
     std::optional<AudioFeatures> Features(const std::string& physicalDevice, AudioEndpoint endpoint) override;
+    void SetOnChange(std::function<void()> onChange) override { onChange_ = std::move(onChange); }
+    // The server's word that sinks or sources came or went: a filter whose
+    // headset went is removed (and the default given back), and put back
+    // when the headset returns.
+    std::vector<int> WatchDescriptors() override;
+    void Dispatch(int fd) override;
 
     // Removes what a run that ended without cleaning up left in the server
     // and puts back a default that still names a filter of ours. Done by the
@@ -70,6 +76,9 @@ private:
     AudioWrite Take(const std::string& physicalDevice, const AudioSetting& setting, AudioEndpoint& which);
     // Brings the filter of `which` in line with the recorded values.
     AudioWrite Apply(const std::string& physicalDevice, AudioEndpoint which);
+    // Removes the filter of `which`, if there is one, giving the default back.
+    AudioWrite Remove(AudioEndpoint which);
+    void FollowHeadset();
     bool TakeDefault(AudioEndpoint which, const std::string& filterNode, std::string& error);
     bool GiveBackDefault(AudioEndpoint which, std::string& error);
 
@@ -88,6 +97,8 @@ private:
     std::string equaliserTarget_;
     std::string voiceNode_;
     std::string voiceTarget_;
+    std::string lastDevice_;  // the headset the filters were last set for
+    std::function<void()> onChange_;
     // What the filters in place were last given.
     BandGains appliedGains_{};
     int appliedVoice_ = -1;

@@ -63,6 +63,12 @@ public:
     // that keeps modules after their client died); a host whose filters end
     // with the process has nothing to do.
     virtual void RemoveStaleFilters() {}
+
+    // A descriptor that turns readable when the server's sinks or sources
+    // came or went (a headset plugged or unplugged); -1 when the host cannot
+    // tell. TakeChanges makes it quiet again.
+    virtual int ChangeDescriptor() { return -1; }
+    virtual void TakeChanges() {}
 };
 
 }  // namespace ivra

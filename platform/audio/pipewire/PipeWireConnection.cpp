@@ -82,6 +82,7 @@ struct PipeWireConnection::State {
 
     int timeoutMs = 3000;
     std::string followedPrefix;
+    std::function<void()> onNodesChanged;
 
     pw_thread_loop* loop = nullptr;
     pw_context* context = nullptr;
@@ -275,6 +276,7 @@ struct PipeWireConnection::State {
                 pw_node_subscribe_params(reinterpret_cast<pw_node*>(entry->proxy), ids, 1);
             }
             self->nodes[id] = std::move(entry);
+            if (!ours && self->onNodesChanged) self->onNodesChanged();
             self->Signal();
         } else if (std::strcmp(type, PW_TYPE_INTERFACE_Metadata) == 0 && self->metadata == nullptr &&
                    DictValue(props, PW_KEY_METADATA_NAME) == "default") {
@@ -294,6 +296,9 @@ struct PipeWireConnection::State {
     static void OnGlobalRemove(void* data, uint32_t id) {
         auto* self = static_cast<State*>(data);
         if (const auto found = self->nodes.find(id); found != self->nodes.end()) {
+            const std::string& name = found->second->node.properties[PW_KEY_NODE_NAME];
+            const bool ours = !self->followedPrefix.empty() && name.rfind(self->followedPrefix, 0) == 0;
+            if (!ours && self->onNodesChanged) self->onNodesChanged();
             spa_hook_remove(&found->second->listener);
             pw_proxy_destroy(found->second->proxy);
             self->nodes.erase(found);
@@ -310,11 +315,12 @@ struct PipeWireConnection::State {
 };
 
 std::unique_ptr<PipeWireConnection> PipeWireConnection::Open(int timeoutMs, std::string followedPrefix,
-                                                             std::string& why) {
+                                                             std::string& why, std::function<void()> onNodesChanged) {
     pw_init(nullptr, nullptr);
     auto state = std::make_unique<State>();
     state->timeoutMs = timeoutMs;
     state->followedPrefix = std::move(followedPrefix);
+    state->onNodesChanged = std::move(onNodesChanged);
     state->loop = pw_thread_loop_new("ivra-pipewire", nullptr);
     if (state->loop == nullptr) {
         why = std::string("PipeWire's loop could not be made: ") + std::strerror(errno);

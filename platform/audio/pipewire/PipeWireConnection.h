@@ -41,7 +41,10 @@ public:
 
     // Connects; null with `why` when no daemon answers in time.
     // `followedPrefix` names the nodes whose filter parameters are followed.
-    static std::unique_ptr<PipeWireConnection> Open(int timeoutMs, std::string followedPrefix, std::string& why);
+    // `onNodesChanged`, when given, is called on the loop's thread when a
+    // sink or source (not one of ours) appears or goes.
+    static std::unique_ptr<PipeWireConnection> Open(int timeoutMs, std::string followedPrefix, std::string& why,
+                                                    std::function<void()> onNodesChanged = {});
     ~PipeWireConnection();
     PipeWireConnection(const PipeWireConnection&) = delete;
     PipeWireConnection& operator=(const PipeWireConnection&) = delete;

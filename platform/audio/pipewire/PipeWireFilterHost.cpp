@@ -47,7 +47,8 @@ PipeWireFilterHost::PipeWireFilterHost(const SoundServerOptions& options)
 PipeWireFilterHost::~PipeWireFilterHost() = default;
 
 bool PipeWireFilterHost::Connect(std::string& why) {
-    connection_ = PipeWireConnection::Open(options_.timeoutMs, filter_chain::kOurPrefix, why);
+    connection_ = PipeWireConnection::Open(options_.timeoutMs, filter_chain::kOurPrefix, why,
+                                           [signal = &nodesChanged_] { signal->Raise(); });
     return connection_ != nullptr;
 }
 

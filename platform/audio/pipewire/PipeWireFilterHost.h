@@ -17,6 +17,7 @@
 
 #include "LadspaPitchPlugin.h"
 #include "PipeWireConnection.h"
+#include "audio/ChangeSignal.h"
 #include "audio/SoundFilterHost.h"
 #include "audio/SoundServerOptions.h"
 
@@ -46,6 +47,8 @@ public:
                   std::string& filterNode, std::string& error) override;
     std::string DefaultNode(AudioEndpoint which) override;
     bool SetDefaultNode(AudioEndpoint which, const std::string& name, std::string& error) override;
+    int ChangeDescriptor() override { return nodesChanged_.Descriptor(); }
+    void TakeChanges() override { nodesChanged_.Clear(); }
 
 private:
     // One filter chain: its module while loaded, the headset node it
@@ -62,6 +65,9 @@ private:
                  std::string& error);
 
     SoundServerOptions options_;
+    // Raised by the connection's thread when a sink or source came or went;
+    // made before any connection that raises it and outlives them.
+    ChangeSignal nodesChanged_;
     std::optional<LadspaPitchPlugin> pitchPlugin_;
     std::unique_ptr<PipeWireConnection> connection_;
     // After a failed try the daemon is asked again at most this often.

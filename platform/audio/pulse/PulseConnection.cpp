@@ -42,8 +42,10 @@ private:
 
 PulseConnection::PulseConnection(int timeoutMs) : timeoutMs_(timeoutMs) {}
 
-std::unique_ptr<PulseConnection> PulseConnection::Open(int timeoutMs, std::string& why) {
+std::unique_ptr<PulseConnection> PulseConnection::Open(int timeoutMs, std::string& why,
+                                                       std::function<void()> onNodesChanged) {
     std::unique_ptr<PulseConnection> connection(new PulseConnection(timeoutMs));
+    connection->onNodesChanged_ = std::move(onNodesChanged);
     if (!connection->Connect(why)) return nullptr;
     return connection;
 }
@@ -67,10 +69,15 @@ bool PulseConnection::Connect(std::string& error) {
         context_,
         [](pa_context*, pa_subscription_event_type_t type, uint32_t index, void* self) {
             auto* connection = static_cast<PulseConnection*>(self);
-            if ((type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) == PA_SUBSCRIPTION_EVENT_MODULE &&
-                (type & PA_SUBSCRIPTION_EVENT_TYPE_MASK) == PA_SUBSCRIPTION_EVENT_REMOVE) {
+            const auto facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+            const auto kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+            if (facility == PA_SUBSCRIPTION_EVENT_MODULE && kind == PA_SUBSCRIPTION_EVENT_REMOVE) {
                 connection->removedModules_.insert(index);
                 pa_threaded_mainloop_signal(connection->loop_, 0);
+            }
+            const bool node = facility == PA_SUBSCRIPTION_EVENT_SINK || facility == PA_SUBSCRIPTION_EVENT_SOURCE;
+            if (node && kind != PA_SUBSCRIPTION_EVENT_CHANGE && connection->onNodesChanged_) {
+                connection->onNodesChanged_();
             }
         },
         this);
@@ -94,8 +101,11 @@ bool PulseConnection::Connect(std::string& error) {
         error = "the connection to PulseAudio failed: " + (settled ? LastError() : error);
         return false;
     }
-    // Module removals end the waits of UnloadModule.
-    return Await(pa_context_subscribe(context_, PA_SUBSCRIPTION_MASK_MODULE, nullptr, nullptr), error);
+    // Module removals end the waits of UnloadModule; sinks and sources that
+    // come or go are passed on.
+    const auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_MODULE | PA_SUBSCRIPTION_MASK_SINK |
+                                                          PA_SUBSCRIPTION_MASK_SOURCE);
+    return Await(pa_context_subscribe(context_, mask, nullptr, nullptr), error);
 }
 
 PulseConnection::~PulseConnection() {

@@ -51,7 +51,10 @@ public:
     };
 
     // Connects within `timeoutMs`; null with `why` when no server answers.
-    static std::unique_ptr<PulseConnection> Open(int timeoutMs, std::string& why);
+    // `onNodesChanged`, when given, is called on the client library's thread
+    // when a sink or source appears or goes.
+    static std::unique_ptr<PulseConnection> Open(int timeoutMs, std::string& why,
+                                                 std::function<void()> onNodesChanged = {});
     ~PulseConnection();
     PulseConnection(const PulseConnection&) = delete;
     PulseConnection& operator=(const PulseConnection&) = delete;
@@ -90,6 +93,7 @@ private:
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
     std::set<uint32_t> removedModules_;  // guarded by the main loop's lock
+    std::function<void()> onNodesChanged_;
 };
 
 }  // namespace ivra

@@ -6,6 +6,7 @@
 #include "PulseConnection.h"
 #include "PulseLadspaPlugins.h"
 #include "PulseModuleArgument.h"
+#include "audio/ChangeSignal.h"
 #include "base/DebugOutput.h"
 
 namespace ivra {
@@ -89,10 +90,16 @@ int UnloadRank(const Module& module) {
     return 2;
 }
 
+// The client library's thread raises the signal; the owner's loop watches it.
+std::function<void()> RaiseOnNodeChanges(const std::shared_ptr<ChangeSignal>& signal) {
+    return [signal] { signal->Raise(); };
+}
+
 class PulseFilterHost final : public ISoundFilterHost {
 public:
-    PulseFilterHost(const SoundServerOptions& options, std::unique_ptr<PulseConnection> connection)
-        : options_(options), connection_(std::move(connection)),
+    PulseFilterHost(const SoundServerOptions& options, std::shared_ptr<ChangeSignal> nodesChanged,
+                    std::unique_ptr<PulseConnection> connection)
+        : options_(options), nodesChanged_(std::move(nodesChanged)), connection_(std::move(connection)),
           equaliser_(pulse_ladspa::FindEqualiser(options.ladspaFolders)),
           pitch_(pulse_ladspa::FindPitchShifter(options.ladspaFolders)) {}
 
@@ -102,9 +109,12 @@ public:
         if (connection_ && connection_->Ready()) return true;
         // The server went away (a restart): connect again.
         connection_.reset();
-        connection_ = PulseConnection::Open(options_.timeoutMs, why);
+        connection_ = PulseConnection::Open(options_.timeoutMs, why, RaiseOnNodeChanges(nodesChanged_));
         return connection_ != nullptr;
     }
+
+    int ChangeDescriptor() override { return nodesChanged_->Descriptor(); }
+    void TakeChanges() override { nodesChanged_->Clear(); }
 
     std::vector<SoundServerNode> Nodes() override {
         std::string error;
@@ -214,6 +224,7 @@ private:
     }
 
     SoundServerOptions options_;
+    std::shared_ptr<ChangeSignal> nodesChanged_;
     std::unique_ptr<PulseConnection> connection_;
     std::optional<pulse_ladspa::Plugin> equaliser_;
     std::optional<pulse_ladspa::Plugin> pitch_;
@@ -398,9 +409,11 @@ bool PulseFilterHost::SetVoice(const SoundServerNode& source, const std::optiona
 }  // namespace
 
 std::unique_ptr<ISoundFilterHost> ConnectPulseAudio(const SoundServerOptions& options, std::string& why) {
-    std::unique_ptr<PulseConnection> connection = PulseConnection::Open(options.timeoutMs, why);
+    auto nodesChanged = std::make_shared<ChangeSignal>();
+    std::unique_ptr<PulseConnection> connection =
+        PulseConnection::Open(options.timeoutMs, why, RaiseOnNodeChanges(nodesChanged));
     if (!connection) return nullptr;
-    return std::make_unique<PulseFilterHost>(options, std::move(connection));
+    return std::make_unique<PulseFilterHost>(options, std::move(nodesChanged), std::move(connection));
 }
 
 }  // namespace ivra
