@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "TemporaryFolder.h"
-#include "audio/pipewire/LadspaPitchPlugin.h"
+#include "audio/LadspaPitchPlugin.h"
 #include "audio/pipewire/PipeWireFilterHost.h"
 
 namespace ivra {
@@ -54,11 +54,11 @@ TEST(PipeWireFilterChainTest, VoicesSetThePluginsPorts) {
          {Case{0, -5.0, 0.0, 0.7492}, Case{1, 5.0, 0.0, 1.3348}, Case{2, -12.0, 0.5, 0.5}, Case{3, 7.0, 0.6, 1.4983}}) {
         const sound_filter::VoicePitch pitch = *sound_filter::VoicePitchOf(c.voice);
         const auto shifted = rubberBand.Controls(pitch);
-        ASSERT_EQ(shifted.size(), 2U);
-        EXPECT_EQ(shifted[0].first, "Semitones");
-        EXPECT_NEAR(shifted[0].second, c.semitones, 1e-9) << c.voice;
-        EXPECT_EQ(shifted[1].first, "Wet-Dry Mix");
-        EXPECT_NEAR(shifted[1].second, c.dryPart, 1e-9) << c.voice;
+        ASSERT_EQ(shifted.size(), 6U) << "every port, in the plugin's order";
+        EXPECT_EQ(shifted[1].first, "Semitones");
+        EXPECT_NEAR(shifted[1].second, c.semitones, 1e-9) << c.voice;
+        EXPECT_EQ(shifted[5].first, "Wet-Dry Mix");
+        EXPECT_NEAR(shifted[5].second, c.dryPart, 1e-9) << c.voice;
         const auto scaled = pitchScale.Controls(pitch);
         ASSERT_EQ(scaled.size(), 1U);
         EXPECT_EQ(scaled[0].first, "Pitch co-efficient");

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "LadspaPitchPlugin.h"
+#include "audio/LadspaPitchPlugin.h"
 #include "audio/SoundFilterHost.h"
 
 namespace ivra::filter_chain {

@@ -494,12 +494,17 @@ bool PipeWireConnection::SetFilterParams(const std::string& nodeName,
     const bool confirmed = state_->WaitLocked([this, id, &params] {
         const auto found = state_->nodes.find(id);
         if (found == state_->nodes.end()) return false;
+        // Every number the node reports back must be the one sent; a port it
+        // never reports as a number (a switch) is not waited for.
         const std::map<std::string, double>& reported = found->second->node.filterParams;
+        bool anyReported = false;
         for (const auto& [name, value] : params) {
             const auto at = reported.find(name);
-            if (at == reported.end() || std::fabs(at->second - value) > 1e-3) return false;
+            if (at == reported.end()) continue;
+            if (std::fabs(at->second - value) > 1e-3) return false;
+            anyReported = true;
         }
-        return true;
+        return anyReported;
     });
     pw_thread_loop_unlock(state_->loop);
     if (!confirmed) error = "PipeWire did not confirm the new settings of " + nodeName;

@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "LadspaPitchPlugin.h"
+#include "audio/LadspaPitchPlugin.h"
 #include "PipeWireConnection.h"
 #include "audio/ChangeSignal.h"
 #include "audio/SoundFilterHost.h"

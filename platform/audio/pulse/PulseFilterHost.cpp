@@ -101,7 +101,7 @@ public:
                     std::unique_ptr<PulseConnection> connection)
         : options_(options), nodesChanged_(std::move(nodesChanged)), connection_(std::move(connection)),
           equaliser_(pulse_ladspa::FindEqualiser(options.ladspaFolders)),
-          pitch_(pulse_ladspa::FindPitchShifter(options.ladspaFolders)) {}
+          pitch_(FindLadspaPitchPlugin(options.ladspaFolders)) {}
 
     std::string ServerName() const override { return "PulseAudio"; }
 
@@ -146,7 +146,7 @@ public:
 
     std::string FilterName(AudioEndpoint which) override {
         if (which == AudioEndpoint::kPlayback) return "PulseAudio LADSPA sink (mbeq)";
-        return "PulseAudio LADSPA filter (" + (pitch_ ? pitch_->name : std::string("no pitch plugin")) + ")";
+        return "PulseAudio LADSPA filter (" + (pitch_ ? pitch_->displayName : std::string("no pitch plugin")) + ")";
     }
 
     bool SetEqualiser(const SoundServerNode& sink, const std::optional<BandGains>& gains, std::string& filterNode,
@@ -227,7 +227,7 @@ private:
     std::shared_ptr<ChangeSignal> nodesChanged_;
     std::unique_ptr<PulseConnection> connection_;
     std::optional<pulse_ladspa::Plugin> equaliser_;
-    std::optional<pulse_ladspa::Plugin> pitch_;
+    std::optional<LadspaPitchPlugin> pitch_;
     std::array<Vanished, 2> vanished_;
 };
 

@@ -9,15 +9,6 @@ namespace ivra::pulse_ladspa {
 
 namespace {
 
-std::optional<std::filesystem::path> FindFile(const std::vector<std::filesystem::path>& folders, const char* file) {
-    std::error_code ec;
-    for (const auto& folder : folders) {
-        const std::filesystem::path path = folder / file;
-        if (std::filesystem::is_regular_file(path, ec)) return path;
-    }
-    return std::nullopt;
-}
-
 std::string Join(const std::vector<double>& values) {
     std::string text;
     for (double value : values) {
@@ -30,19 +21,9 @@ std::string Join(const std::vector<double>& values) {
 }  // namespace
 
 std::optional<Plugin> FindEqualiser(const std::vector<std::filesystem::path>& folders) {
-    const auto file = FindFile(folders, "mbeq_1197.so");
+    const auto file = FindLadspaFile(folders, "mbeq_1197.so");
     if (!file) return std::nullopt;
-    return Plugin{Plugin::Kind::kMultibandEq, *file, "mbeq", "mbeq"};
-}
-
-std::optional<Plugin> FindPitchShifter(const std::vector<std::filesystem::path>& folders) {
-    if (const auto file = FindFile(folders, "ladspa-rubberband.so")) {
-        return Plugin{Plugin::Kind::kRubberBand, *file, "rubberband-pitchshifter-mono", "Rubber Band pitch shifter"};
-    }
-    if (const auto file = FindFile(folders, "pitch_scale_1193.so")) {
-        return Plugin{Plugin::Kind::kPitchScale, *file, "pitchScale", "swh pitch scaler"};
-    }
-    return std::nullopt;
+    return Plugin{*file, "mbeq", "mbeq"};
 }
 
 std::string EqualiserControls(const BandGains& gains) {
@@ -55,16 +36,11 @@ std::string EqualiserControls(const BandGains& gains) {
     return Join(sound_filter::GainsAt(levels, {kMbeqHz.begin(), kMbeqHz.end()}));
 }
 
-std::string PitchControls(const Plugin& plugin, const sound_filter::VoicePitch& pitch) {
-    if (plugin.kind == Plugin::Kind::kPitchScale) {
-        return Number(std::clamp(sound_filter::PitchRatio(pitch.semitones), 0.5, 2.0));
-    }
-    // Whole semitones (the control is an integer one, -12..12), crispness
-    // 3 (the plugin's default), formants shifted with the pitch (a changed
-    // voice, not a transposed one), and the dry share of the mix.
-    const double semitones = std::clamp(std::round(pitch.semitones), -12.0, 12.0);
-    const double dry = std::clamp(1.0 - pitch.wetMix, 0.0, 1.0);
-    return Join({0.0, semitones, 0.0, 3.0, 0.0, dry});
+std::string PitchControls(const LadspaPitchPlugin& plugin, const sound_filter::VoicePitch& pitch) {
+    // module-ladspa-sink takes the input controls' values in port order.
+    std::vector<double> values;
+    for (const auto& [port, value] : plugin.Controls(pitch)) values.push_back(value);
+    return Join(values);
 }
 
 std::string Number(double value) {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/LadspaPitchPlugin.h"
 #include "audio/SoundFilterHost.h"
 
 namespace ivra::pulse_ladspa {
@@ -27,8 +28,6 @@ constexpr std::array<double, 15> kMbeqHz = {50.0,   100.0,  156.0,  220.0,  311.
                                             1250.0, 1750.0, 2500.0, 3500.0, 5000.0, 10000.0, 20000.0};
 
 struct Plugin {
-    enum class Kind { kMultibandEq, kRubberBand, kPitchScale };
-    Kind kind = Kind::kMultibandEq;
     std::filesystem::path file;
     std::string label;
     std::string name;  // for "served by"
@@ -36,13 +35,11 @@ struct Plugin {
 
 // The first folder holding the plugin wins; nullopt when none does.
 std::optional<Plugin> FindEqualiser(const std::vector<std::filesystem::path>& folders);
-// rubberband-ladspa before swh-plugins' pitch scaler.
-std::optional<Plugin> FindPitchShifter(const std::vector<std::filesystem::path>& folders);
 
 // mbeq's fifteen gains for our bands' gains ("1.2,0.6,...").
 std::string EqualiserControls(const BandGains& gains);
 // The pitch shifter's controls for a voice.
-std::string PitchControls(const Plugin& plugin, const sound_filter::VoicePitch& pitch);
+std::string PitchControls(const LadspaPitchPlugin& plugin, const sound_filter::VoicePitch& pitch);
 
 // A number as the server reads it: a point for the decimals whatever the
 // program's locale, at most two decimals, no trailing zeros.
