@@ -16,7 +16,7 @@
 #include <fstream>
 #include <functional>
 
-namespace ivra::testing {
+namespace ivra::sim {
 
 namespace {
 
@@ -85,13 +85,6 @@ PrivatePipeWire::PrivatePipeWire() {
 
 PrivatePipeWire::~PrivatePipeWire() {
     Stop();
-    for (const auto& [name, value] : savedEnvironment_) {
-        if (value) {
-            ::setenv(name.c_str(), value->c_str(), 1);
-        } else {
-            ::unsetenv(name.c_str());
-        }
-    }
 }
 
 std::filesystem::path PrivatePipeWire::Scratch() const {
@@ -177,14 +170,8 @@ bool PrivatePipeWire::Start() {
         {"XDG_STATE_HOME", (root / "state").string()},
         {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + run + "/bus"},
     };
-    if (savedEnvironment_.empty()) {
-        for (const char* name : kEnvironment) {
-            const char* value = std::getenv(name);
-            savedEnvironment_[name] = value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-        }
-    }
-    for (const char* name : kEnvironment) ::unsetenv(name);
-    for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
+    for (const char* name : kEnvironment) environment_.Unset(name);
+    for (const auto& [name, value] : environment) environment_.Set(name, value);
     const Clock::time_point deadline = Clock::now() + kStartTimeout;
 
     const int logFd = ::open((root / "log/daemons.log").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
@@ -348,4 +335,4 @@ std::map<std::string, double> PrivatePipeWire::FilterParams(const Json::Value& d
     return params;
 }
 
-}  // namespace ivra::testing
+}  // namespace ivra::sim

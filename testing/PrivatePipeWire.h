@@ -19,9 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "EnvironmentOverride.h"
 #include "TemporaryFolder.h"
 
-namespace ivra::testing {
+namespace ivra::sim {
 
 class PrivatePipeWire {
 public:
@@ -71,9 +72,9 @@ private:
     void Terminate(Daemon& daemon);
 
     sim::TemporaryFolder folder_{"ivra-pipewire"};
-    std::map<std::string, std::optional<std::string>> savedEnvironment_;
+    EnvironmentOverride environment_;
     std::vector<Daemon> daemons_;  // in start order
     std::string error_;
 };
 
-}  // namespace ivra::testing
+}  // namespace ivra::sim

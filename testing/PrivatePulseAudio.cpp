@@ -48,13 +48,6 @@ PrivatePulseAudio::PrivatePulseAudio() {
 
 PrivatePulseAudio::~PrivatePulseAudio() {
     Stop();
-    for (const auto& [name, value] : savedEnvironment_) {
-        if (value) {
-            ::setenv(name.c_str(), value->c_str(), 1);
-        } else {
-            ::unsetenv(name.c_str());
-        }
-    }
 }
 
 std::string PrivatePulseAudio::ServerAddress() const {
@@ -142,11 +135,7 @@ bool PrivatePulseAudio::Start() {
     const std::pair<const char*, std::string> client[] = {{"PULSE_SERVER", ServerAddress()},
                                                           {"PULSE_COOKIE", (folder / "cookie").string()},
                                                           {"PULSE_CLIENTCONFIG", (folder / "client.conf").string()}};
-    for (const auto& [name, value] : client) {
-        const char* old = std::getenv(name);
-        savedEnvironment_.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
-        ::setenv(name, value.c_str(), 1);
-    }
+    for (const auto& [name, value] : client) environment_.Set(name, value);
     return true;
 }
 

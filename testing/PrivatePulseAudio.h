@@ -15,6 +15,7 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "EnvironmentOverride.h"
 #include "TemporaryFolder.h"
 
 namespace ivra::sim {
@@ -50,7 +51,7 @@ private:
     pid_t pid_ = -1;
     int pidFd_ = -1;
     std::string error_;
-    std::vector<std::pair<std::string, std::optional<std::string>>> savedEnvironment_;
+    EnvironmentOverride environment_;
 };
 
 }  // namespace ivra::sim

@@ -17,7 +17,7 @@ namespace ivra {
 namespace {
 
 namespace prop = audio_property;
-using testing::PrivatePipeWire;
+using sim::PrivatePipeWire;
 
 constexpr const char* kDevice = "usb-test-headset";
 constexpr const char* kSinkKey = "default.configured.audio.sink";
