@@ -98,6 +98,14 @@ QString TestProbe::Answer(const QString& request) {
             .arg(frame.height())
             .arg(active->objectName());
     }
+    if (words.size() == 2 && words[0] == QLatin1String("tip")) {
+        // Whether a control is usable, and its tooltip.
+        const QWidget* widget = ShownWidget(words[1]);
+        if (widget == nullptr) return words[1] + QStringLiteral(" none");
+        return QStringLiteral("%1 %2 %3")
+            .arg(words[1], widget->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"),
+                 widget->toolTip());
+    }
     if (words.size() == 1 && words[0] == QLatin1String("focus")) {
         const QWidget* focus = QApplication::focusWidget();
         return QStringLiteral("focus ") + (focus ? focus->objectName() : QStringLiteral("none"));

@@ -12,6 +12,9 @@
 //                         has no such row)
 //   window             -> "window X Y W H NAME": the active window's frame
 //                         and object name, or "window none"
+//   tip NAME           -> "NAME enabled|disabled TOOLTIP": whether the first
+//                         shown widget of that name is usable, and its
+//                         tooltip, or "NAME none"
 //   focus              -> "focus NAME": the focused widget's object name
 //                         ("focus none" without one)
 //
