@@ -152,8 +152,8 @@ for state in off on; do
   for ((run = 1; run <= runs; run++)); do results+=("$(measure "$preset" "$state-$run")"); done
   program_cpu[$state]=$(printf '%s\n' "${results[@]}" | cut -d' ' -f1 | median)
   daemon_cpu[$state]=$(printf '%s\n' "${results[@]}" | cut -d' ' -f2 | median)
-  printf '%-4s program %6s %%  pipewire %6s %%  (runs: %s)\n' "$state" "${program_cpu[$state]}" \
-    "${daemon_cpu[$state]}" "$(printf '%s ' "${results[@]}" | cut -d' ' -f1- )"
+  printf '%-4s program %6s %%  pipewire %6s %%  (program in each run: %s)\n' "$state" "${program_cpu[$state]}" \
+    "${daemon_cpu[$state]}" "$(printf '%s\n' "${results[@]}" | cut -d' ' -f1 | tr '\n' ' ')"
 done
 awk -v on="${program_cpu[on]}" -v off="${program_cpu[off]}" \
   'BEGIN { d = on - off; printf "equaliser on costs %.2f %% of a core more (goal: at most 1 %%): %s\n", d, d <= 1 ? "met" : "not met" }'
