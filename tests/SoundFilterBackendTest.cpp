@@ -102,13 +102,14 @@ std::vector<AudioSetting> Curve(const sound_filter::BandLevels& levels) {
 class SoundFilterBackendTest : public ::testing::Test {
 protected:
     std::unique_ptr<SoundFilterBackend> Make(bool hostFilters = true) {
-        return std::make_unique<SoundFilterBackend>(
-            std::make_unique<FakeHost>(server), MatchByName(kHeadsetSink, kHeadsetSource), DefaultsFile(), hostFilters);
+        return std::make_unique<SoundFilterBackend>(std::make_unique<FakeHost>(server_),
+                                                    MatchByName(kHeadsetSink, kHeadsetSource), DefaultsFile(),
+                                                    hostFilters);
     }
-    std::filesystem::path DefaultsFile() const { return folder.Path() / "state" / "sound-defaults.json"; }
+    std::filesystem::path DefaultsFile() const { return folder_.Path() / "state" / "sound-defaults.json"; }
 
-    sim::TemporaryFolder folder{"ivra-sound-filter"};
-    ServerState server;
+    sim::TemporaryFolder folder_{"ivra-sound-filter"};
+    ServerState server_;
 };
 
 TEST_F(SoundFilterBackendTest, WhatIsServedAndWhyNot) {
@@ -124,12 +125,12 @@ TEST_F(SoundFilterBackendTest, WhatIsServedAndWhyNot) {
     EXPECT_EQ(backend->Serves(kPort, surround).reason, SoundFilterBackend::kSurroundReason);
     EXPECT_EQ(backend->Serves(kPort, mute).reason, SoundFilterBackend::kNotFilterProperty);
 
-    server.canPitch = false;
+    server_.canPitch = false;
     EXPECT_EQ(backend->Serves(kPort, kVoiceOn).reason, "no plugin");
     EXPECT_FALSE(backend->Features(kPort, AudioEndpoint::kCapture).has_value());
-    server.nodes.erase(server.nodes.begin());  // the headset's sink is gone
+    server_.nodes.erase(server_.nodes.begin());  // the headset's sink is gone
     EXPECT_EQ(backend->Serves(kPort, Band(0)).reason, "FakeServer lists no sink of the headset");
-    server.reachable = false;
+    server_.reachable = false;
     EXPECT_EQ(backend->Serves(kPort, Band(0)).reason, "no server");
 }
 
@@ -137,47 +138,47 @@ TEST_F(SoundFilterBackendTest, ACurveIsOneFilterChangeAndAFlatCurveGivesTheDefau
     auto backend = Make();
     sound_filter::BandLevels levels{};
     ASSERT_TRUE(backend->SetAll(kPort, Curve(levels)).ok);
-    EXPECT_EQ(server.equaliserChanges, 0) << "a flat curve loads no filter";
+    EXPECT_EQ(server_.equaliserChanges, 0) << "a flat curve loads no filter";
 
     levels[0] = 10;
     levels[9] = -20;
     ASSERT_TRUE(backend->SetAll(kPort, Curve(levels)).ok);
-    EXPECT_EQ(server.equaliserChanges, 1);
-    ASSERT_TRUE(server.equaliser.has_value());
-    EXPECT_DOUBLE_EQ((*server.equaliser)[0], 6.0);
-    EXPECT_DOUBLE_EQ((*server.equaliser)[9], -12.0);
-    EXPECT_EQ(server.defaultSink, "ivra_equaliser");
+    EXPECT_EQ(server_.equaliserChanges, 1);
+    ASSERT_TRUE(server_.equaliser.has_value());
+    EXPECT_DOUBLE_EQ((*server_.equaliser)[0], 6.0);
+    EXPECT_DOUBLE_EQ((*server_.equaliser)[9], -12.0);
+    EXPECT_EQ(server_.defaultSink, "ivra_equaliser");
     EXPECT_EQ(SoundDefaultMemory(DefaultsFile()).Get(AudioEndpoint::kPlayback)->previous, "speakers");
 
     // A slider changes the filter in place; a value out of range changes nothing.
     ASSERT_TRUE(backend->Set(kPort, Band(4), AudioNumber::Int(-5)).ok);
-    EXPECT_DOUBLE_EQ((*server.equaliser)[4], -3.0);
+    EXPECT_DOUBLE_EQ((*server_.equaliser)[4], -3.0);
     EXPECT_FALSE(backend->SetAll(kPort, {{Band(1), AudioNumber::Int(7)}, {Band(2), AudioNumber::Int(21)}}).ok);
     EXPECT_EQ(backend->Get(kPort, Band(1)).value, 0.0) << "a refused batch is not half taken";
-    EXPECT_EQ(server.equaliserChanges, 2);
+    EXPECT_EQ(server_.equaliserChanges, 2);
 
     ASSERT_TRUE(backend->SetAll(kPort, Curve({})).ok);
-    EXPECT_FALSE(server.equaliser.has_value());
-    EXPECT_EQ(server.defaultSink, "speakers");
+    EXPECT_FALSE(server_.equaliser.has_value());
+    EXPECT_EQ(server_.defaultSink, "speakers");
     EXPECT_FALSE(SoundDefaultMemory(DefaultsFile()).Get(AudioEndpoint::kPlayback).has_value());
 }
 
 TEST_F(SoundFilterBackendTest, ADefaultTheUserChoseMeanwhileStaysAndTheEndRemovesTheFilters) {
     auto backend = Make();
     ASSERT_TRUE(backend->SetAll(kPort, {{kVoiceOn, AudioNumber::Int(1)}, {kVoice, AudioNumber::Int(2)}}).ok);
-    ASSERT_TRUE(server.voice.has_value());
-    EXPECT_DOUBLE_EQ(server.voice->semitones, -12.0);
-    EXPECT_EQ(server.defaultSource, "ivra_voice");
+    ASSERT_TRUE(server_.voice.has_value());
+    EXPECT_DOUBLE_EQ(server_.voice->semitones, -12.0);
+    EXPECT_EQ(server_.defaultSource, "ivra_voice");
     sound_filter::BandLevels levels{};
     levels[5] = 3;
     ASSERT_TRUE(backend->SetAll(kPort, Curve(levels)).ok);
-    server.defaultSink = "speakers";  // the user picks the speakers while the equaliser is on
+    server_.defaultSink = "speakers";  // the user picks the speakers while the equaliser is on
 
     backend.reset();
-    EXPECT_FALSE(server.equaliser.has_value());
-    EXPECT_FALSE(server.voice.has_value());
-    EXPECT_EQ(server.defaultSink, "speakers");
-    EXPECT_EQ(server.defaultSource, kHeadsetSource);
+    EXPECT_FALSE(server_.equaliser.has_value());
+    EXPECT_FALSE(server_.voice.has_value());
+    EXPECT_EQ(server_.defaultSink, "speakers");
+    EXPECT_EQ(server_.defaultSource, kHeadsetSource);
     EXPECT_FALSE(std::filesystem::exists(DefaultsFile()));
 }
 
@@ -185,15 +186,15 @@ TEST_F(SoundFilterBackendTest, TheNextStartRepairsADefaultLeftOnOurVanishedFilte
     std::string error;
     ASSERT_TRUE(
         SoundDefaultMemory(DefaultsFile()).Remember(AudioEndpoint::kPlayback, {"ivra_equaliser", "speakers"}, error));
-    server.defaultSink = "ivra_equaliser";
+    server_.defaultSink = "ivra_equaliser";
     auto viewer = Make(/*hostFilters=*/false);
-    EXPECT_EQ(server.defaultSink, "ivra_equaliser") << "a process that hosts no filter repairs nothing";
+    EXPECT_EQ(server_.defaultSink, "ivra_equaliser") << "a process that hosts no filter repairs nothing";
     EXPECT_EQ(viewer->Serves(kPort, Band(0)).servedBy, "fake equaliser, in the running program");
     EXPECT_EQ(viewer->Set(kPort, Band(0), AudioNumber::Int(4)).reason, SoundFilterBackend::kNotHostedReason);
 
     auto backend = Make();
-    EXPECT_EQ(server.staleRemovals, 1);
-    EXPECT_EQ(server.defaultSink, "speakers");
+    EXPECT_EQ(server_.staleRemovals, 1);
+    EXPECT_EQ(server_.defaultSink, "speakers");
     EXPECT_FALSE(SoundDefaultMemory(DefaultsFile()).Get(AudioEndpoint::kPlayback).has_value());
 }
 
@@ -201,27 +202,27 @@ TEST_F(SoundFilterBackendTest, TheFilterGoesWithTheHeadsetAndComesBackWithIt) {
     auto backend = Make();
     int changes = 0;
     backend->SetOnChange([&] { ++changes; });
-    ASSERT_EQ(backend->WatchDescriptors(), std::vector<int>{server.changed.Descriptor()});
+    ASSERT_EQ(backend->WatchDescriptors(), std::vector<int>{server_.changed.Descriptor()});
     sound_filter::BandLevels levels{};
     levels[2] = 6;
     ASSERT_TRUE(backend->SetAll(kPort, Curve(levels)).ok);
-    ASSERT_EQ(server.defaultSink, "ivra_equaliser");
+    ASSERT_EQ(server_.defaultSink, "ivra_equaliser");
 
     // Unplugged: the sound must not run through the equaliser to the speakers.
-    const SoundServerNode headsetSink = server.nodes.front();
-    server.nodes.erase(server.nodes.begin());
-    server.changed.Raise();
-    backend->Dispatch(server.changed.Descriptor());
-    EXPECT_FALSE(server.equaliser.has_value());
-    EXPECT_EQ(server.defaultSink, "speakers");
+    const SoundServerNode headsetSink = server_.nodes.front();
+    server_.nodes.erase(server_.nodes.begin());
+    server_.changed.Raise();
+    backend->Dispatch(server_.changed.Descriptor());
+    EXPECT_FALSE(server_.equaliser.has_value());
+    EXPECT_EQ(server_.defaultSink, "speakers");
     EXPECT_EQ(changes, 1);
 
-    server.nodes.push_back(headsetSink);
-    server.changed.Raise();
-    backend->Dispatch(server.changed.Descriptor());
-    ASSERT_TRUE(server.equaliser.has_value());
-    EXPECT_DOUBLE_EQ((*server.equaliser)[2], 3.6);
-    EXPECT_EQ(server.defaultSink, "ivra_equaliser");
+    server_.nodes.push_back(headsetSink);
+    server_.changed.Raise();
+    backend->Dispatch(server_.changed.Descriptor());
+    ASSERT_TRUE(server_.equaliser.has_value());
+    EXPECT_DOUBLE_EQ((*server_.equaliser)[2], 3.6);
+    EXPECT_EQ(server_.defaultSink, "ivra_equaliser");
     EXPECT_EQ(backend->Get(kPort, Band(2)).value, 6.0);
 }
 
