@@ -505,6 +505,17 @@ TEST_F(HeadsetAudioTest, FiltersTheProgramHoldsAreSetFromTheProfileNeverReadBack
     EXPECT_EQ(card->Writes().size(), writes);
     EXPECT_FALSE(filtered.Audio().micOn);
 
+    // A band dragged makes an unsaved custom curve, which the next run sets.
+    ASSERT_TRUE(filtered.SetBand(3, 7).Ok());
+    EqualiserLevels dragged = EqualiserPresetLevels(4);
+    dragged[3] = 7;
+    EXPECT_EQ(CardBands(), dragged);
+    card->SetValue(kPlay, prop::EqualiserBand(3), 0);  // the filter ended with the run
+    HeadsetAudio nextRun(&held, profile);
+    nextRun.SetPhysicalDevice(kPort);
+    nextRun.StartUp();
+    EXPECT_EQ(CardBands(), dragged);
+
     // Another profile loaded: the filters follow it.
     stages.preset = 2;
     stages.voiceOn = 0;

@@ -160,7 +160,7 @@ EqualiserLevels HeadsetAudio::ProfileBands(const HeadsetAudioSettings& settings)
     const HeadsetAudioStages& stages = settings.stages;
     if (stages.preset == kCustomEqualiser) {
         if (stages.customSelected >= 0) return settings.custom[static_cast<size_t>(stages.customSelected)].levels;
-        return bands_;
+        return settings.unsavedCurve;
     }
     return EqualiserPresetLevels(stages.preset);
 }
@@ -397,8 +397,13 @@ AudioChange HeadsetAudio::SelectPreset(int preset) {
             ApplyBands(settings.custom[static_cast<size_t>(settings.stages.customSelected)].levels, failures);
         }
         settings.stages.preset = kCustomEqualiser;
-        return Save([&](Json::Value& section) { WriteHeadsetAudioStages(settings.stages, section); },
-                    KeptDespite(failures));
+        const bool keepCurve = settings.stages.customSelected < 0 && bandsKnown_;
+        return Save(
+            [&](Json::Value& section) {
+                WriteHeadsetAudioStages(settings.stages, section);
+                if (keepCurve) WriteUnsavedCurve(bands_, section);
+            },
+            KeptDespite(failures));
     }
     const EqualiserLevels& levels = EqualiserPresetLevels(preset);
     ApplyBands(levels, failures);
@@ -428,11 +433,18 @@ AudioChange HeadsetAudio::SetBand(int band, int level) {
     bands_[static_cast<size_t>(band)] = level;
     bandsKnown_ = true;
     // A band dragged off a preset makes the curve a custom one that no saved
-    // curve names; on a custom curve it only changes the sound.
-    if (settings.stages.preset == kCustomEqualiser) return {};
+    // curve names; on a saved custom curve it only changes the sound. The
+    // unsaved curve is kept for the next start (a filter the program runs
+    // does not outlive it).
+    if (settings.stages.preset == kCustomEqualiser && settings.stages.customSelected >= 0) return {};
     settings.stages.preset = kCustomEqualiser;
     settings.stages.customSelected = -1;
-    return Save([&](Json::Value& section) { WriteHeadsetAudioStages(settings.stages, section); }, {});
+    return Save(
+        [&](Json::Value& section) {
+            WriteHeadsetAudioStages(settings.stages, section);
+            WriteUnsavedCurve(bands_, section);
+        },
+        {});
 }
 
 AudioChange HeadsetAudio::SelectCustom(int index) {

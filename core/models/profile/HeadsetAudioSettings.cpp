@@ -13,6 +13,7 @@ constexpr const char kStagesSection[] = "SystemSetStages";
 constexpr const char kPresetSection[] = "EQHzValueInfo";
 constexpr const char kCustomNameSection[] = "CustomEQNameInfo";
 constexpr const char kCustomLevelSection[] = "CustomEQHzValueInfo";
+constexpr const char kUnsavedCurveSection[] = "CustomEqCurrent";
 constexpr const char kNameMember[] = "Name";
 constexpr const char kValueMember[] = "value";
 
@@ -94,7 +95,13 @@ HeadsetAudioSettings ReadHeadsetAudio(const Json::Value& deviceSection) {
     if (settings.stages.customSelected >= static_cast<int>(settings.custom.size())) {
         settings.stages.customSelected = -1;
     }
+    settings.unsavedCurve = ReadCurve(MemberOf(deviceSection, kUnsavedCurveSection));
     return settings;
+}
+
+void WriteUnsavedCurve(const EqualiserLevels& levels, Json::Value& deviceSection) {
+    MakeObject(deviceSection);
+    deviceSection[kUnsavedCurveSection] = CurveJson(levels);
 }
 
 void WriteHeadsetAudioStages(const HeadsetAudioStages& stages, Json::Value& deviceSection) {

@@ -52,6 +52,10 @@ struct CustomEqualiser {
 struct HeadsetAudioSettings {
     HeadsetAudioStages stages;
     std::vector<CustomEqualiser> custom;
+    // The custom curve no saved curve names (a band dragged), as last set:
+    // the sound server's equaliser ends with the program, so the curve is
+    // kept here to be set again at the next start. Older versions ignore it.
+    EqualiserLevels unsavedCurve{};
     bool operator==(const HeadsetAudioSettings&) const = default;
 };
 
@@ -66,5 +70,7 @@ void WritePresetLevels(int preset, const EqualiserLevels& levels, Json::Value& d
 // The levels element `preset` holds; members missing there are created as 0.
 EqualiserLevels ReadPresetLevels(int preset, Json::Value& deviceSection);
 void WriteCustomEqualisers(const std::vector<CustomEqualiser>& custom, Json::Value& deviceSection);
+// Keeps the unsaved custom curve ("CustomEqCurrent").
+void WriteUnsavedCurve(const EqualiserLevels& levels, Json::Value& deviceSection);
 
 }  // namespace ivra
