@@ -2,7 +2,9 @@
 # Builds the release preset and runs every benchmark, printing its figures:
 # the Google Benchmark programs under bench/ (arguments go to them), then the
 # idle-CPU states of the program and ivractl (bench/idle-cpu.sh, about
-# 8 minutes; skipped with IVRA_BENCH_IDLE=0).
+# 8 minutes; skipped with IVRA_BENCH_IDLE=0) and what the headset's equaliser
+# costs while sound plays through it (bench/audio-eq-cpu.sh, about 2 minutes;
+# skipped with IVRA_BENCH_AUDIO=0).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -14,4 +16,8 @@ done
 if [ "${IVRA_BENCH_IDLE:-1}" != 0 ]; then
   echo "== idle-cpu.sh"
   bench/idle-cpu.sh build/release
+fi
+if [ "${IVRA_BENCH_AUDIO:-1}" != 0 ]; then
+  echo "== audio-eq-cpu.sh"
+  bench/audio-eq-cpu.sh build/release
 fi
