@@ -192,17 +192,29 @@ TEST_F(ManagerServiceTest, DeviceListAnswerCarriesTheFiveCatalogueRows) {
 TEST_F(ManagerServiceTest, GameEventsPassOnActionAndEffect) {
     int32_t action = 0;
     for (const char* name : {"Game_Start", "Game_End", "Game_Kill", "Game_Death"}) {
-        EXPECT_TRUE(CallReturnsTrue(QStringLiteral("GameEvent"), {QString::fromLatin1(name), action, 20 + action}))
+        EXPECT_TRUE(CallReturnsTrue(QStringLiteral("GameEvent"), {QString::fromLatin1(name), action % 3, 252 + action}))
             << name;
         ++action;
     }
-    EXPECT_EQ(commands.games, (std::vector<std::pair<int32_t, int32_t>>{{0, 20}, {1, 21}, {2, 22}, {3, 23}}));
+    EXPECT_EQ(commands.games, (std::vector<std::pair<int32_t, int32_t>>{{0, 252}, {1, 253}, {2, 254}, {0, 255}}));
 }
 
-TEST_F(ManagerServiceTest, UnknownGameEventIsAnError) {
-    const QDBusMessage reply = Call(QStringLiteral("GameEvent"), {QStringLiteral("game_start"), 0, 1});
-    EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
-    EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+TEST_F(ManagerServiceTest, AGameEventNoGameSendsIsAnErrorNamingWhatIsWrong) {
+    const struct {
+        const char* name;
+        int32_t action;
+        int32_t effect;
+        const char* says;
+    } cases[] = {
+        {"game_start", 0, 1, "game_start"}, {"Game_Kill", 3, 1, "action"},  {"Game_Kill", -1, 1, "action"},
+        {"Game_Kill", 0, 256, "effect"},    {"Game_Kill", 0, -1, "effect"},
+    };
+    for (const auto& c : cases) {
+        const QDBusMessage reply = Call(QStringLiteral("GameEvent"), {QString::fromLatin1(c.name), c.action, c.effect});
+        EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage) << c.name << " " << c.action << " " << c.effect;
+        EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+        EXPECT_TRUE(reply.errorMessage().contains(QString::fromLatin1(c.says))) << reply.errorMessage().toStdString();
+    }
     EXPECT_TRUE(commands.games.empty());
 }
 

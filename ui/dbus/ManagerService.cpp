@@ -7,6 +7,7 @@
 #include "dbus/DeviceListAnswer.h"
 #include "dbus/ManagerBusAdaptor.h"
 #include "dbus/SuspendPolicy.h"
+#include "services/GameLightEvents.h"
 
 namespace ivra::dbus {
 namespace {
@@ -94,6 +95,16 @@ bool ManagerService::GameEvent(const QString& name, int action, int effect) {
     if (!IsGameEventName(name)) {
         if (calledFromDBus()) {
             sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("unknown game event \"%1\"").arg(name));
+        }
+        return false;
+    }
+    // Values no game event carries are refused, not cut to a byte.
+    if (!GameLightEvents::ValidAction(action) || !GameLightEvents::ValidEffect(effect)) {
+        if (calledFromDBus()) {
+            sendErrorReply(QDBusError::InvalidArgs,
+                           !GameLightEvents::ValidAction(action)
+                               ? QStringLiteral("the action must be 0, 1 or 2, not %1").arg(action)
+                               : QStringLiteral("the effect must be 0..255, not %1").arg(effect));
         }
         return false;
     }

@@ -22,11 +22,13 @@ bool MainWindowCommands::ProcessingEnabled() const {
     return MainWnd::ProcessingEnabled();
 }
 
-// Game events and companion data drive the lighting, which takes them once
-// the effect engine is in; until then they are only logged.
 void MainWindowCommands::GameLightEvent(int32_t action, int32_t effect) {
     DebugLine("game light event " + std::to_string(action) + " " + std::to_string(effect));
+    window_.GameLightEvent(action, effect);
 }
+
+// Companion data drives the music and screen-colour effects, which take it
+// once their feeds are in; until then it is dropped.
 
 void MainWindowCommands::FeedSoundFrame(const dbus::SoundFrame&) {}
 

@@ -68,6 +68,16 @@ MainWnd::MainWnd(IHidBackend& backend, const DeviceCatalogue& catalogue)
     setWindowTitle(QString::fromUtf8(kProductName));
     setWindowIcon(AppIcon());
     SetUpPanelServices();
+    gameLights_ = std::make_unique<GameLightEvents>(
+        timers_,
+        [this]() -> ILightingPart* {
+            KestrelUSBDevice* device = SelectedDevice();
+            return device != nullptr ? device->Lighting() : nullptr;
+        },
+        [this] {
+            KestrelUSBDevice* device = SelectedDevice();
+            if (panels::PageContext* page = device != nullptr ? PagePanelsOf(*device) : nullptr) page->ShowSettings();
+        });
 }
 
 MainWnd::~MainWnd() {

@@ -13,6 +13,7 @@
 
 #include "discovery/DeviceCatalogue.h"
 #include "services/DeviceService.h"
+#include "services/GameLightEvents.h"
 #include "services/DeviceDiscoveryObserver.h"
 #include "shell/FontCoverage.h"
 #include "shell/LanguageSettings.h"
@@ -34,7 +35,7 @@ class DeviceOptionUI;
 namespace ivra::shell {
 class AboutWnd;
 class AudioEventWatch;
-}
+}  // namespace ivra::shell
 
 namespace ivra::profile::ui {
 class DeviceProfileUI;
@@ -55,6 +56,9 @@ public:
     // set before Create. Its events (a level changed by another program, a
     // sound card gone or back) show on the pages at once.
     void SetAudioBackend(IAudioPropertyBackend* audio);
+    // A game's light event (the D-Bus GameEvent, action 0..2, effect 0..255)
+    // on the selected device, restored five seconds after the last one.
+    void GameLightEvent(int action, int effect) { gameLights_->OnEvent(action, effect); }
 
     QString GetWindowClassName() const override { return QStringLiteral("MainWnd"); }
     void InitWindow() override;
@@ -172,6 +176,7 @@ private:
     QtTimerService timers_;
     std::unique_ptr<DeviceService> devices_;
     AudioEventWatch* audioWatch_ = nullptr;  // a child of the window
+    std::unique_ptr<GameLightEvents> gameLights_;
     std::unique_ptr<LanguageSettings> language_;
     std::optional<int> startLanguage_;
     FontCheck fontCheck_ = InstalledFontsCover;
