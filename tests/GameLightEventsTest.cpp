@@ -49,7 +49,7 @@ public:
     void ShowGroup() override {}
     GroupUpload UploadGroup(int) override { return GroupUpload::kFailed; }
     bool SaveGroupAs(int) override { return false; }
-    void FeedAudioSpectrum(const std::vector<uint8_t>&) override {}
+    void FeedAudioSpectrum(const light::AudioBandLevels&) override {}
     void FeedScreenColours(const std::vector<uint8_t>&) override {}
     void TryEffect(int) override {}
     std::vector<std::vector<uint32_t>> PreviewFrames(std::optional<int>, size_t) override { return {}; }

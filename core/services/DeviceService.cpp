@@ -99,6 +99,17 @@ const std::vector<DeviceDiscovery::Page>& DeviceService::Pages() const {
     return discovery_ ? discovery_->Pages() : kNone;
 }
 
+ILightingPart* DeviceService::CompanionLights() const {
+    for (const DeviceDiscovery::Page& page : Pages()) {
+        if (page.optionRow < 0 || page.optionRow >= static_cast<int>(catalogue_.Options().size())) continue;
+        const KindTraits* traits =
+            FindKindByCode(static_cast<uint16_t>(catalogue_.Options()[static_cast<size_t>(page.optionRow)].kind));
+        if (traits == nullptr || !traits->takesCompanionData) continue;
+        return page.device ? page.device->Lighting() : nullptr;
+    }
+    return nullptr;
+}
+
 void DeviceService::SetObserver(IDeviceDiscoveryObserver* observer) {
     if (discovery_) discovery_->SetObserver(observer);
 }

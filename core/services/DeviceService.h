@@ -103,6 +103,10 @@ public:
     // The device pages built (empty before BuildDevices), in option-row
     // order, and the selector strip that shows their entries.
     const std::vector<DeviceDiscovery::Page>& Pages() const;
+    // The lights music and screen-colour data from outside go to: those of
+    // the first page whose kind takes them (the first keyboard), while its
+    // device is there; null otherwise (the data is then dropped).
+    ILightingPart* CompanionLights() const;
     SelectorStrip* Strip() { return discovery_ ? &discovery_->Strip() : nullptr; }
     // Where discovery reports its events (null: nowhere).
     void SetObserver(IDeviceDiscoveryObserver* observer);

@@ -97,6 +97,7 @@ const std::array<KindTraits, 5>& Kinds() {
                 {kHeadsetIcons, kHeadsetIcons}),
         }};
         kinds[4].keepsEqualiserPresets = true;
+        kinds[0].takesCompanionData = kinds[1].takesCompanionData = true;
         return kinds;
     }();
     return kKinds;

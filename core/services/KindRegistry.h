@@ -60,6 +60,9 @@ struct KindTraits {
     std::array<KindIcons, 2> icons{};
     // A profile reset keeps the profile's equaliser presets.
     bool keepsEqualiserPresets = false;
+    // Music band levels and the screen colour from outside go to the first
+    // page of this kind (its music and screen-colour effects).
+    bool takesCompanionData = false;
 };
 
 // All kinds in a fixed order (the order help texts list them).

@@ -235,16 +235,25 @@ struct CompanionCase {
     bool accepted;
 };
 
-TEST_F(ManagerServiceTest, CompanionDataShorterThanItsKindIsIgnored) {
+TEST_F(ManagerServiceTest, CompanionDataOfAnotherKindOrSizeIsAnErrorAndIgnored) {
     const CompanionCase cases[] = {
-        {1, 2000, true}, {1, 2004, true}, {1, 1999, false}, {1, 24, false},   {1, 0, false},  {2, 24, true},
-        {2, 30, true},   {2, 23, false},  {2, 0, false},    {3, 2000, false}, {0, 24, false},
+        {1, 2000, true}, {1, 2004, false}, {1, 1999, false}, {1, 24, false},   {1, 0, false},  {2, 24, true},
+        {2, 30, false},  {2, 23, false},   {2, 0, false},    {3, 2000, false}, {0, 24, false},
     };
     size_t sounds = 0;
     size_t screens = 0;
     for (const CompanionCase& c : cases) {
-        EXPECT_EQ(CallReturnsTrue(QStringLiteral("CompanionData"), {c.kind, QByteArray(c.size, '\x01')}), c.accepted)
-            << "kind " << c.kind << ", " << c.size << " bytes";
+        const QDBusMessage reply = Call(QStringLiteral("CompanionData"), {c.kind, QByteArray(c.size, '\x01')});
+        if (c.accepted) {
+            EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << "kind " << c.kind << ", " << c.size << " bytes";
+        } else {
+            EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"))
+                << "kind " << c.kind << ", " << c.size << " bytes";
+            // The error says what is wrong: the kind, or the size it should have.
+            EXPECT_TRUE(reply.errorMessage().contains(c.kind == 1 || c.kind == 2 ? QString::number(c.size)
+                                                                                 : QStringLiteral("unknown")))
+                << reply.errorMessage().toStdString();
+        }
         if (c.accepted && c.kind == 1) ++sounds;
         if (c.accepted && c.kind == 2) ++screens;
         EXPECT_EQ(commands.sounds.size(), sounds) << "kind " << c.kind << ", " << c.size << " bytes";

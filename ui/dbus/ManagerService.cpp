@@ -114,20 +114,40 @@ bool ManagerService::GameEvent(const QString& name, int action, int effect) {
 }
 
 bool ManagerService::CompanionData(uint kind, const QByteArray& data) {
+    // Data of another kind or size is refused whole, with what is wrong: a
+    // cut or padded frame would light the keys with noise.
+    const auto refuse = [this](const QString& why) {
+        if (calledFromDBus()) sendErrorReply(QDBusError::InvalidArgs, why);
+        return false;
+    };
+    const auto wrongSize = [&](const char* what, size_t size) {
+        return refuse(QStringLiteral("%1 (kind %2) is %3 bytes, not %4")
+                          .arg(QString::fromLatin1(what))
+                          .arg(kind)
+                          .arg(size)
+                          .arg(data.size()));
+    };
     switch (kind) {
         case kSoundFrameKind:
+            if (static_cast<size_t>(data.size()) != kSoundFrameBytes)
+                return wrongSize("a sound frame", kSoundFrameBytes);
             if (const auto frame = DecodeSoundFrame(Bytes(data))) {
                 commands_.FeedSoundFrame(*frame);
                 return true;
             }
             return false;
         case kScreenColourKind:
+            if (static_cast<size_t>(data.size()) != kScreenColourBytes) {
+                return wrongSize("a screen colour", kScreenColourBytes);
+            }
             if (const auto colour = DecodeScreenColour(Bytes(data))) {
                 commands_.FeedScreenColour(*colour);
                 return true;
             }
             return false;
-        default: return false;
+        default:
+            return refuse(
+                QStringLiteral("unknown companion data kind %1: 1 is a sound frame, 2 a screen colour").arg(kind));
     }
 }
 

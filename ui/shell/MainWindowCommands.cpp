@@ -27,12 +27,13 @@ void MainWindowCommands::GameLightEvent(int32_t action, int32_t effect) {
     window_.GameLightEvent(action, effect);
 }
 
-// Companion data drives the music and screen-colour effects, which take it
-// once their feeds are in; until then it is dropped.
+void MainWindowCommands::FeedSoundFrame(const dbus::SoundFrame& frame) {
+    window_.FeedSoundFrame(frame);
+}
 
-void MainWindowCommands::FeedSoundFrame(const dbus::SoundFrame&) {}
-
-void MainWindowCommands::FeedScreenColour(const dbus::ScreenColour&) {}
+void MainWindowCommands::FeedScreenColour(const dbus::ScreenColour& colour) {
+    window_.FeedScreenColour(colour);
+}
 
 void MainWindowCommands::ShowProgress() {
     window_.SendMessage(message::kShowProgress, 0, 0);

@@ -198,6 +198,17 @@ void MainWnd::SetAudioBackend(IAudioPropertyBackend* audio) {
     connect(audioWatch_, &AudioEventWatch::Changed, this, &MainWnd::RereadAudio);
 }
 
+void MainWnd::FeedSoundFrame(std::span<const int32_t, light::SoundFrameReducer::kFrameValues> frame) {
+    // Every frame is folded into the averages; every third one reaches the keyboard.
+    const std::optional<light::AudioBandLevels> levels = soundFrames_.Take(frame);
+    ILightingPart* lights = devices_->CompanionLights();
+    if (levels && lights != nullptr) lights->FeedAudioSpectrum(*levels);
+}
+
+void MainWnd::FeedScreenColour(std::span<const uint8_t> colour) {
+    if (ILightingPart* lights = devices_->CompanionLights()) lights->FeedScreenColours({colour.begin(), colour.end()});
+}
+
 void MainWnd::RereadAudio() {
     for (const auto& [pageWidget, page] : pagePanels_) {
         if (page) page->RereadAudio();

@@ -14,6 +14,7 @@
 #include "discovery/DeviceCatalogue.h"
 #include "services/DeviceService.h"
 #include "services/GameLightEvents.h"
+#include "models/lighting/SoundFrameReducer.h"
 #include "services/DeviceDiscoveryObserver.h"
 #include "shell/FontCoverage.h"
 #include "shell/LanguageSettings.h"
@@ -59,6 +60,11 @@ public:
     // A game's light event (the D-Bus GameEvent, action 0..2, effect 0..255)
     // on the selected device, restored five seconds after the last one.
     void GameLightEvent(int action, int effect) { gameLights_->OnEvent(action, effect); }
+    // Music and screen-colour data from outside (D-Bus CompanionData), for
+    // the first keyboard's music and screen-colour effects; dropped while it
+    // is away.
+    void FeedSoundFrame(std::span<const int32_t, light::SoundFrameReducer::kFrameValues> frame);
+    void FeedScreenColour(std::span<const uint8_t> colour);
 
     QString GetWindowClassName() const override { return QStringLiteral("MainWnd"); }
     void InitWindow() override;
@@ -177,6 +183,7 @@ private:
     std::unique_ptr<DeviceService> devices_;
     AudioEventWatch* audioWatch_ = nullptr;  // a child of the window
     std::unique_ptr<GameLightEvents> gameLights_;
+    light::SoundFrameReducer soundFrames_;
     std::unique_ptr<LanguageSettings> language_;
     std::optional<int> startLanguage_;
     FontCheck fontCheck_ = InstalledFontsCover;

@@ -879,9 +879,7 @@ int KestrelKeyboardDevice::MacroMemoryBytes() const {
     return static_cast<int>(kMacroUnitBytes * infoBlock_[6]);
 }
 
-void KestrelKeyboardDevice::FeedAudioSpectrum(const std::vector<uint8_t>& bands) {
-    light::AudioBandLevels levels{};
-    for (size_t i = 0; i < levels.size() && i < bands.size(); ++i) levels[i] = bands[i];
+void KestrelKeyboardDevice::FeedAudioSpectrum(const light::AudioBandLevels& levels) {
     effects_.FeedAudioSpectrum(levels);
 }
 

@@ -146,7 +146,7 @@ public:
     std::vector<std::string> MacroNames();
     int MacroMemoryBytes() const;
     // Music levels and screen colours for the effects that follow them.
-    void FeedAudioSpectrum(const std::vector<uint8_t>& bands);
+    void FeedAudioSpectrum(const light::AudioBandLevels& levels);
     void FeedScreenColours(const std::vector<uint8_t>& data);
     // `count` steps of the effect engine (on `effect` when given), with the
     // light thread stopped; nothing is saved or sent.

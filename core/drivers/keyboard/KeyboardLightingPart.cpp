@@ -54,8 +54,8 @@ bool KeyboardLightingPart::SaveGroupAs(int group) {
     return keyboard_.SaveCustomGroupAs(group);
 }
 
-void KeyboardLightingPart::FeedAudioSpectrum(const std::vector<uint8_t>& bands) {
-    keyboard_.FeedAudioSpectrum(bands);
+void KeyboardLightingPart::FeedAudioSpectrum(const light::AudioBandLevels& levels) {
+    keyboard_.FeedAudioSpectrum(levels);
 }
 
 void KeyboardLightingPart::FeedScreenColours(const std::vector<uint8_t>& data) {

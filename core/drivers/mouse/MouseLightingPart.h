@@ -24,7 +24,7 @@ public:
     void ShowGroup() override {}
     GroupUpload UploadGroup(int /*group*/) override { return GroupUpload::kRefused; }
     bool SaveGroupAs(int /*group*/) override { return false; }
-    void FeedAudioSpectrum(const std::vector<uint8_t>& /*bands*/) override {}
+    void FeedAudioSpectrum(const light::AudioBandLevels& /*levels*/) override {}
     void FeedScreenColours(const std::vector<uint8_t>& /*data*/) override {}
     void TryEffect(int effect) override;
     std::vector<std::vector<uint32_t>> PreviewFrames(std::optional<int> effect, size_t count) override;

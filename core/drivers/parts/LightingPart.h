@@ -11,6 +11,7 @@
 
 #include "drivers/parts/ChangeResult.h"
 #include "models/lighting/AudioLightSettings.h"
+#include "models/lighting/KeyboardMusicEffect.h"
 #include "models/lighting/LightNames.h"
 #include "models/lighting/LightSettings.h"
 #include "models/lighting/LightTables.h"
@@ -60,7 +61,7 @@ public:
     virtual bool SaveGroupAs(int group) = 0;
 
     // Data for the music and screen-colour effects.
-    virtual void FeedAudioSpectrum(const std::vector<uint8_t>& bands) = 0;
+    virtual void FeedAudioSpectrum(const light::AudioBandLevels& levels) = 0;
     virtual void FeedScreenColours(const std::vector<uint8_t>& data) = 0;
 
     // Runs `effect` on the device's lights and page without saving it (a
