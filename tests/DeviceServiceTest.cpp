@@ -241,3 +241,16 @@ TEST_F(DeviceServiceTest, OnlyAppliedLightControlReachesTheKeyboard) {
 
 }  // namespace
 }  // namespace ivra
+
+namespace ivra {
+namespace {
+
+TEST_F(DeviceServiceTest, MusicAndScreenDataGoToTheFirstKeyboardsLights) {
+    EXPECT_EQ(service_.CompanionLights(), nullptr) << "no pages yet";
+    Build();
+    ASSERT_NE(Keyboard().Lighting(), nullptr);
+    EXPECT_EQ(service_.CompanionLights(), Keyboard().Lighting());
+}
+
+}  // namespace
+}  // namespace ivra
