@@ -248,6 +248,9 @@ namespace {
 TEST_F(DeviceServiceTest, MusicAndScreenDataGoToTheFirstKeyboardsLights) {
     EXPECT_EQ(service_.CompanionLights(), nullptr) << "no pages yet";
     Build();
+    EXPECT_EQ(service_.CompanionLights(), nullptr) << "the keyboard is away: the data is dropped";
+    backend_.Plug(keyboard_);
+    Pass();
     ASSERT_NE(Keyboard().Lighting(), nullptr);
     EXPECT_EQ(service_.CompanionLights(), Keyboard().Lighting());
 }

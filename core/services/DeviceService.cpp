@@ -105,7 +105,9 @@ ILightingPart* DeviceService::CompanionLights() const {
         const KindTraits* traits =
             FindKindByCode(static_cast<uint16_t>(catalogue_.Options()[static_cast<size_t>(page.optionRow)].kind));
         if (traits == nullptr || !traits->takesCompanionData) continue;
-        return page.device ? page.device->Lighting() : nullptr;
+        // A keyboard that is away drops the data.
+        if (!page.device || CommandPathOf(*page.device) == CommandPath::kClosed) return nullptr;
+        return page.device->Lighting();
     }
     return nullptr;
 }
