@@ -32,6 +32,9 @@ packages=(
   libasound2-dev libpipewire-0.3-dev libpulse-dev
   pipewire pipewire-bin wireplumber pipewire-pulse pulseaudio pulseaudio-utils
   swh-plugins rubberband-ladspa
+  # The music light's spectrum (kissfft) and the screen-colour light's
+  # capture of the X11 screen.
+  libkissfft-dev libxcb-shm0-dev
 )
 if [ "${1:-}" = "--list" ]; then
   printf '%s\n' "${packages[@]}"

@@ -35,8 +35,8 @@ public:
     bool LightControl() const override { return light; }
     bool ProcessingEnabled() const override { return processing; }
     void GameLightEvent(int32_t action, int32_t effect) override { games.emplace_back(action, effect); }
-    void FeedSoundFrame(const SoundFrame& frame) override { sounds.push_back(frame); }
-    void FeedScreenColour(const ScreenColour& colour) override { screens.push_back(colour); }
+    void FeedSoundFrame(const light::SoundFrame& frame) override { sounds.push_back(frame); }
+    void FeedScreenColour(const light::ScreenColour& colour) override { screens.push_back(colour); }
     void ShowProgress() override { ++progress; }
     void OpenSettingsCentred() override { ++settings; }
     void RaiseWindow() override { ++raises; }
@@ -46,8 +46,8 @@ public:
     std::vector<bool> lightSets;
     int reapplies = 0;
     std::vector<std::pair<int32_t, int32_t>> games;
-    std::vector<SoundFrame> sounds;
-    std::vector<ScreenColour> screens;
+    std::vector<light::SoundFrame> sounds;
+    std::vector<light::ScreenColour> screens;
     int progress = 0;
     int settings = 0;
     int raises = 0;

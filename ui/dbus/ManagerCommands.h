@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "dbus/CompanionData.h"
+#include "models/lighting/CompanionData.h"
 
 namespace ivra::dbus {
 
@@ -28,8 +28,8 @@ public:
     virtual void GameLightEvent(int32_t action, int32_t effect) = 0;
 
     // Companion data, already checked for size.
-    virtual void FeedSoundFrame(const SoundFrame& frame) = 0;
-    virtual void FeedScreenColour(const ScreenColour& colour) = 0;
+    virtual void FeedSoundFrame(const light::SoundFrame& frame) = 0;
+    virtual void FeedScreenColour(const light::ScreenColour& colour) = 0;
 
     virtual void ShowProgress() = 0;
     // The settings window, centred; nothing when one is already open.

@@ -114,41 +114,18 @@ bool ManagerService::GameEvent(const QString& name, int action, int effect) {
 }
 
 bool ManagerService::CompanionData(uint kind, const QByteArray& data) {
-    // Data of another kind or size is refused whole, with what is wrong: a
-    // cut or padded frame would light the keys with noise.
-    const auto refuse = [this](const QString& why) {
-        if (calledFromDBus()) sendErrorReply(QDBusError::InvalidArgs, why);
+    // Data of another kind or size is refused whole, with what is wrong.
+    const std::span<const uint8_t> bytes = Bytes(data);
+    if (const std::optional<std::string> problem = light::CompanionDataProblem(kind, bytes.size())) {
+        if (calledFromDBus()) sendErrorReply(QDBusError::InvalidArgs, QString::fromStdString(*problem));
         return false;
-    };
-    const auto wrongSize = [&](const char* what, size_t size) {
-        return refuse(QStringLiteral("%1 (kind %2) is %3 bytes, not %4")
-                          .arg(QString::fromLatin1(what))
-                          .arg(kind)
-                          .arg(size)
-                          .arg(data.size()));
-    };
-    switch (kind) {
-        case kSoundFrameKind:
-            if (static_cast<size_t>(data.size()) != kSoundFrameBytes)
-                return wrongSize("a sound frame", kSoundFrameBytes);
-            if (const auto frame = DecodeSoundFrame(Bytes(data))) {
-                commands_.FeedSoundFrame(*frame);
-                return true;
-            }
-            return false;
-        case kScreenColourKind:
-            if (static_cast<size_t>(data.size()) != kScreenColourBytes) {
-                return wrongSize("a screen colour", kScreenColourBytes);
-            }
-            if (const auto colour = DecodeScreenColour(Bytes(data))) {
-                commands_.FeedScreenColour(*colour);
-                return true;
-            }
-            return false;
-        default:
-            return refuse(
-                QStringLiteral("unknown companion data kind %1: 1 is a sound frame, 2 a screen colour").arg(kind));
     }
+    if (kind == light::kSoundFrameKind) {
+        commands_.FeedSoundFrame(*light::DecodeSoundFrame(bytes));
+    } else {
+        commands_.FeedScreenColour(*light::DecodeScreenColour(bytes));
+    }
+    return true;
 }
 
 void ManagerService::ShowProgress() {

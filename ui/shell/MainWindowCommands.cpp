@@ -27,11 +27,11 @@ void MainWindowCommands::GameLightEvent(int32_t action, int32_t effect) {
     window_.GameLightEvent(action, effect);
 }
 
-void MainWindowCommands::FeedSoundFrame(const dbus::SoundFrame& frame) {
+void MainWindowCommands::FeedSoundFrame(const light::SoundFrame& frame) {
     window_.FeedSoundFrame(frame);
 }
 
-void MainWindowCommands::FeedScreenColour(const dbus::ScreenColour& colour) {
+void MainWindowCommands::FeedScreenColour(const light::ScreenColour& colour) {
     window_.FeedScreenColour(colour);
 }
 

@@ -17,8 +17,8 @@ public:
     bool LightControl() const override;
     bool ProcessingEnabled() const override;
     void GameLightEvent(int32_t action, int32_t effect) override;
-    void FeedSoundFrame(const dbus::SoundFrame& frame) override;
-    void FeedScreenColour(const dbus::ScreenColour& colour) override;
+    void FeedSoundFrame(const light::SoundFrame& frame) override;
+    void FeedScreenColour(const light::ScreenColour& colour) override;
     void ShowProgress() override;
     void OpenSettingsCentred() override;
     void RaiseWindow() override;
