@@ -46,4 +46,7 @@ inline constexpr const char* kLightFrameDropped = "放弃灯光数据";
 inline constexpr const char* kQuitTest = "退出测试";
 inline constexpr const char* kSettingsWritten = "写成功！";
 
+// The light synchronisation thread ends.
+inline constexpr const char* kLightSyncExit = "同步灯光线程设定退出";
+
 }  // namespace ivra::debug

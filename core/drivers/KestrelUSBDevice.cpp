@@ -1,5 +1,6 @@
 #include "drivers/KestrelUSBDevice.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -158,6 +159,19 @@ void KestrelUSBDevice::PushLightFrame() {
 ApplyResult KestrelUSBDevice::Apply(const ApplyRequest& /*request*/) {
     // A device without settings of its own has nothing to apply.
     return {};
+}
+
+void KestrelUSBDevice::SetLightStreaming(bool on) {
+    if (commandTransport_.LightStreaming() == on) return;
+    commandTransport_.SetLightStreaming(on);
+    OnLightStreamingChanged();
+    NotifyLightFrame();
+}
+
+void KestrelUSBDevice::PaintSynchronised(uint32_t colour) {
+    lights_.WithColours([colour](std::vector<uint32_t>& colours) { std::fill(colours.begin(), colours.end(), colour); });
+    OnSynchronisedFrame();
+    NotifyLightFrame();
 }
 
 ReadBackResult KestrelUSBDevice::ReadBackSettings() {

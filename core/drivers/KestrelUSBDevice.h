@@ -155,6 +155,14 @@ public:
     void SetLedCount(int count) { lights_.SetCount(count); }
     int LedCount() const { return lights_.Count(); }
 
+    // Whether synchronised lighting paints the device's lights; setting it
+    // wakes the kind's own light thread, which rests while it is on.
+    bool LightStreaming() const { return commandTransport_.LightStreaming(); }
+    void SetLightStreaming(bool on);
+    // Synchronised lighting's paint: every LED takes `colour` (a colour
+    // buffer entry) and the frame goes out as the kind's frames do.
+    void PaintSynchronised(uint32_t colour);
+
     // Whether the program controls the device's lights; the flag alone, set
     // without telling the device (SetLightControl tells it).
     bool LightControlEnabled() const { return lightControlEnabled_.load(); }
@@ -229,6 +237,10 @@ protected:
     virtual void OnFunctionShown(DeviceFunction /*function*/) {}
     virtual void ShowProfileKeys() {}
     virtual void OnPageShown() {}
+    // Synchronised lighting took or left the device's lights.
+    virtual void OnLightStreamingChanged() {}
+    // Synchronised lighting painted the colour buffer (any thread).
+    virtual void OnSynchronisedFrame() {}
     // Events 0x10xx / 0x11xx: the profile (and, for the mouse, DPI stage)
     // now active on the device.
     virtual void OnActiveProfileEvent(uint16_t code);

@@ -54,7 +54,10 @@ public:
     bool ReceiverMode() const { return receiverMode_.load(); }
     uint8_t ChunkSize() const { return chunkSize_.load(); }
     bool ExchangeInProgress() const { return busy_.load(); }
+    // Whether synchronised lighting paints the device's colour buffer (its
+    // own effect thread then rests).
     bool LightStreaming() const { return lightStreaming_.load(); }
+    void SetLightStreaming(bool on) { lightStreaming_ = on; }
     // Light frame chunks left out because another exchange was in progress.
     uint64_t DroppedLightChunks() const { return droppedLightChunks_.load(); }
     // Bytes of the key table (the LED map is a third of it).

@@ -85,6 +85,15 @@ KestrelHeadsetDevice::~KestrelHeadsetDevice() {
     Shutdown();
 }
 
+void KestrelHeadsetDevice::OnLightStreamingChanged() {
+    // The light thread runs the effect or sends synchronised frames; it looks again.
+    effectThread_.Wake();
+}
+
+void KestrelHeadsetDevice::OnSynchronisedFrame() {
+    effectThread_.Wake();
+}
+
 void KestrelHeadsetDevice::StopOwnThreads() {
     StopEffectThread();
 }
@@ -144,6 +153,8 @@ void KestrelHeadsetDevice::SyncOnConnect() {
 }
 
 ReadBackResult KestrelHeadsetDevice::ReadBackSettings() {
+    // Reading the device back gives it its own lights again.
+    SetLightStreaming(false);
     using ReadOutcome = ReadBackResult::Outcome;
     ReadBackResult result;
     if (!CommandTransport().IsOpen()) {
@@ -425,6 +436,18 @@ bool KestrelHeadsetDevice::EffectPass() {
     // connection or light control wakes the thread.
     if (!transport.IsOpen() || !LightControlEnabled()) {
         effectThread_.WaitUntil(clock, std::nullopt);
+        return true;
+    }
+    // While synchronised lighting paints the headset, its frames are sent
+    // from here as they come (each paint wakes the thread); the effect rests.
+    if (transport.LightStreaming()) {
+        std::optional<uint64_t> keepAlive;
+        {
+            std::lock_guard<std::mutex> lock(reporterMutex_);
+            reporter_.Offer(Lights().Colours(), clock.NowMs());
+            keepAlive = reporter_.KeepAliveDueMs();
+        }
+        effectThread_.WaitUntil(clock, keepAlive ? *keepAlive : clock.NowMs() + kReportRetryMs);
         return true;
     }
     // The passes the thread slept through could not change the colours

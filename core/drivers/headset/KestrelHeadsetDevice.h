@@ -104,6 +104,8 @@ public:
 
 protected:
     void StopOwnThreads() override;
+    void OnLightStreamingChanged() override;
+    void OnSynchronisedFrame() override;
     void OnPageShown() override;
 
 private:

@@ -41,6 +41,11 @@ KestrelKeyboardDevice::~KestrelKeyboardDevice() {
     Shutdown();
 }
 
+void KestrelKeyboardDevice::OnLightStreamingChanged() {
+    // The light thread rests while synchronised lighting paints; it looks again.
+    effectThread_.Wake();
+}
+
 void KestrelKeyboardDevice::StopOwnThreads() {
     StopEffectThread();
     stream_.Stop();
@@ -51,7 +56,6 @@ void KestrelKeyboardDevice::StopOwnThreads() {
 namespace {
 // While synchronised lighting paints the keyboard, how often the thread
 // looks whether it has ended.
-constexpr uint64_t kSynchronisedLightingCheckMs = 500;
 }  // namespace
 
 void KestrelKeyboardDevice::StartEffectThread() {
@@ -79,7 +83,7 @@ bool KestrelKeyboardDevice::EffectPass() {
     }
     // While synchronised lighting paints this keyboard, the engine rests.
     if (transport.LightStreaming()) {
-        effectThread_.WaitUntil(clock, clock.NowMs() + kSynchronisedLightingCheckMs);
+        effectThread_.WaitUntil(clock, std::nullopt);
         return true;
     }
     // Nothing shows the lights while the page is not seen and the effect is
@@ -171,6 +175,8 @@ void KestrelKeyboardDevice::SyncOnConnect() {
 }
 
 ReadBackResult KestrelKeyboardDevice::ReadBackSettings() {
+    // Reading the device back gives it its own lights again.
+    SetLightStreaming(false);
     using Outcome = ReadBackResult::Outcome;
     ReadBackResult result;
     if (!CommandTransport().IsOpen()) return result;

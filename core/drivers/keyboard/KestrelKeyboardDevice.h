@@ -189,6 +189,7 @@ public:
 
 protected:
     void StopOwnThreads() override;
+    void OnLightStreamingChanged() override;
     void OnFunctionShown(DeviceFunction function) override;
     void ShowProfileKeys() override { RemapKeys(); }
     void OnPageShown() override;

@@ -31,7 +31,6 @@ constexpr uint32_t kMacroUnitBytes = 128;
 constexpr uint16_t kDpiStageEvent = 0x11;
 // While synchronised lighting paints the mouse, how often the preview
 // looks whether it has ended.
-constexpr uint64_t kSynchronisedLightingCheckMs = 500;
 // The effects whose colours stand still once painted.
 constexpr uint8_t kSteadyEffect = 3;
 constexpr uint8_t kOffEffect = 8;
@@ -78,6 +77,11 @@ KestrelMouseDevice::KestrelMouseDevice(const DriverContext& context)
 
 KestrelMouseDevice::~KestrelMouseDevice() {
     Shutdown();
+}
+
+void KestrelMouseDevice::OnLightStreamingChanged() {
+    // The light thread rests while synchronised lighting paints; it looks again.
+    previewThread_.Wake();
 }
 
 void KestrelMouseDevice::StopOwnThreads() {
@@ -156,6 +160,8 @@ void KestrelMouseDevice::SyncOnConnect() {
 }
 
 ReadBackResult KestrelMouseDevice::ReadBackSettings() {
+    // Reading the device back gives it its own lights again.
+    SetLightStreaming(false);
     using ReadOutcome = ReadBackResult::Outcome;
     ReadBackResult result;
     DeviceTransport& transport = CommandTransport();
@@ -314,7 +320,7 @@ bool KestrelMouseDevice::PreviewPass() {
         return true;
     }
     if (transport.LightStreaming()) {
-        previewThread_.WaitUntil(clock, clock.NowMs() + kSynchronisedLightingCheckMs);
+        previewThread_.WaitUntil(clock, std::nullopt);
         return true;
     }
     if (View() != nullptr && !View()->IsPageShowing()) {

@@ -153,6 +153,7 @@ public:
 
 protected:
     void StopOwnThreads() override;
+    void OnLightStreamingChanged() override;
     void ShowProfileKeys() override { RemapKeys(); }
     void OnPageShown() override;
     void OnActiveProfileEvent(uint16_t code) override;

@@ -22,7 +22,6 @@ namespace {
 constexpr const char* kLightThreadExit = "MS灯光线程设定退出";
 // While synchronised lighting paints the pad, how often the thread looks
 // whether it has ended.
-constexpr uint64_t kSynchronisedLightingCheckMs = 500;
 // The effects whose colours stand still once painted.
 constexpr uint8_t kSteadyEffect = 3;
 constexpr uint8_t kOffEffect = 8;
@@ -66,6 +65,11 @@ KestrelMousePadDevice::~KestrelMousePadDevice() {
     Shutdown();
 }
 
+void KestrelMousePadDevice::OnLightStreamingChanged() {
+    // The light thread rests while synchronised lighting paints; it looks again.
+    lightThread_.Wake();
+}
+
 void KestrelMousePadDevice::StopOwnThreads() {
     StopLightThread();
     stream_.Stop();
@@ -95,6 +99,8 @@ void KestrelMousePadDevice::SyncOnConnect() {
 }
 
 ReadBackResult KestrelMousePadDevice::ReadBackSettings() {
+    // Reading the device back gives it its own lights again.
+    SetLightStreaming(false);
     using ReadOutcome = ReadBackResult::Outcome;
     ReadBackResult result;
     DeviceTransport& transport = CommandTransport();
@@ -363,7 +369,7 @@ bool KestrelMousePadDevice::LightPass() {
         return true;
     }
     if (transport.LightStreaming()) {
-        lightThread_.WaitUntil(clock, clock.NowMs() + kSynchronisedLightingCheckMs);
+        lightThread_.WaitUntil(clock, std::nullopt);
         return true;
     }
     // The passes the thread slept through could not change the colours

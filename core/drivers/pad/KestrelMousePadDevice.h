@@ -92,6 +92,7 @@ public:
 
 protected:
     void StopOwnThreads() override;
+    void OnLightStreamingChanged() override;
     void OnPageShown() override;
 
 private:
