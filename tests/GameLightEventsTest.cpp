@@ -66,7 +66,9 @@ struct GameLightEventsTest : ::testing::Test {
     RecordLights lights;
     RecordLights* selected = &lights;
     int shown = 0;
-    GameLightEvents events{timers, [this]() -> ILightingPart* { return selected; }, [this] { ++shown; }};
+    int leftSynchronised = 0;
+    GameLightEvents events{timers, [this]() -> ILightingPart* { return selected; }, [this] { ++shown; },
+                           [this] { ++leftSynchronised; }};
 };
 
 TEST_F(GameLightEventsTest, SeveralEventsGiveOneRestoreToWhatTheLastActionZeroRemembered) {
@@ -87,6 +89,7 @@ TEST_F(GameLightEventsTest, SeveralEventsGiveOneRestoreToWhatTheLastActionZeroRe
     EXPECT_TRUE(timers.timers.empty());
     EXPECT_EQ(lights.changes, 4);
     EXPECT_EQ(shown, 4) << "the page shows each change";
+    EXPECT_EQ(leftSynchronised, 4) << "each change takes the device out of synchronised lighting first";
 }
 
 TEST_F(GameLightEventsTest, AnEffectOutsideTheDevicesOwnReturnsToTheFirst) {
@@ -104,6 +107,7 @@ TEST_F(GameLightEventsTest, WithoutASelectedDeviceAnEventOnlyStartsTheWaitAndThe
     timers.Fire(GameLightEvents::kRestoreTimer);
     EXPECT_EQ(lights.changes, 0);
     EXPECT_EQ(shown, 0);
+    EXPECT_EQ(leftSynchronised, 0);
 }
 
 }  // namespace

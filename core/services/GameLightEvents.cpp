@@ -14,8 +14,11 @@ constexpr int kLastOwnEffect = 20;
 }  // namespace
 
 GameLightEvents::GameLightEvents(ITimerService& timers, std::function<ILightingPart*()> selectedLights,
-                                 std::function<void()> changed)
-    : timers_(timers), selectedLights_(std::move(selectedLights)), changed_(std::move(changed)) {}
+                                 std::function<void()> changed, std::function<void()> leaveSynchronised)
+    : timers_(timers),
+      selectedLights_(std::move(selectedLights)),
+      changed_(std::move(changed)),
+      leaveSynchronised_(std::move(leaveSynchronised)) {}
 
 GameLightEvents::~GameLightEvents() {
     timers_.KillTimers(this);
@@ -23,6 +26,7 @@ GameLightEvents::~GameLightEvents() {
 
 void GameLightEvents::OnEvent(int action, int effect) {
     if (ILightingPart* lights = selectedLights_ ? selectedLights_() : nullptr) {
+        if (leaveSynchronised_) leaveSynchronised_();
         light::LightSettings settings = lights->Light();
         if (action == 0) {
             const bool own = settings.effect >= kFirstEffect && settings.effect <= kLastOwnEffect;
@@ -40,6 +44,7 @@ void GameLightEvents::Restore() {
     timers_.KillTimer(this, kRestoreTimer);
     ILightingPart* lights = selectedLights_ ? selectedLights_() : nullptr;
     if (lights == nullptr) return;
+    if (leaveSynchronised_) leaveSynchronised_();
     light::LightSettings settings = lights->Light();
     settings.effect = settings.returnEffect;
     if (!lights->ChangeLight(settings).Ok()) DebugLine("game light restore: the effect could not be set everywhere");

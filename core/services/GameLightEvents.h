@@ -28,9 +28,10 @@ public:
 
     // `selectedLights` gives the selected device's lights (null: no device
     // selected, or one without lights); `changed` is told after a change,
-    // so the device's page shows it.
+    // so the device's page shows it; `leaveSynchronised` takes the selected
+    // device out of synchronised lighting before its effect changes.
     GameLightEvents(ITimerService& timers, std::function<ILightingPart*()> selectedLights,
-                    std::function<void()> changed);
+                    std::function<void()> changed, std::function<void()> leaveSynchronised = {});
     ~GameLightEvents();
     GameLightEvents(const GameLightEvents&) = delete;
     GameLightEvents& operator=(const GameLightEvents&) = delete;
@@ -48,6 +49,7 @@ private:
     ITimerService& timers_;
     std::function<ILightingPart*()> selectedLights_;
     std::function<void()> changed_;
+    std::function<void()> leaveSynchronised_;
 };
 
 }  // namespace ivra

@@ -310,6 +310,14 @@ int KestrelKeyboardDevice::ReloadLight(bool fromReadBack) {
 void KestrelKeyboardDevice::RestartPreview(bool fromReadBack) {
     // Outside every lock of the device: the custom effect's start takes them.
     effects_.Restart(CurrentLight(), fromReadBack);
+    NoticeShownEffect();
+}
+
+void KestrelKeyboardDevice::NoticeShownEffect() {
+    const int shown = effects_.EffectIndex();
+    if (shown == noticedEffect_) return;
+    noticedEffect_ = shown;
+    if (shownEffectObserver_) shownEffectObserver_();
 }
 
 void KestrelKeyboardDevice::SetLightEffect(const LightInfo& record) {
@@ -893,6 +901,7 @@ void KestrelKeyboardDevice::TryEffect(int effect) {
     LightInfo light = CurrentLight();
     light[light::info::kSelectItem] = static_cast<uint8_t>(effect);
     effects_.Restart(light, false);
+    NoticeShownEffect();
 }
 
 std::vector<std::vector<uint32_t>> KestrelKeyboardDevice::PreviewFrames(std::optional<int> effect, size_t count) {

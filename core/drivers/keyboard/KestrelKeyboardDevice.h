@@ -153,6 +153,10 @@ public:
     std::vector<std::vector<uint32_t>> PreviewFrames(std::optional<int> effect, size_t count);
     // The effect engine restarted on `effect`; nothing is saved.
     void TryEffect(int effect);
+    // The effect the lights show (the record's or the one tried), and who is
+    // told when it changes (owner thread).
+    uint8_t ShownEffect() const { return effects_.EffectIndex(); }
+    void SetShownEffectObserver(std::function<void()> observer) { shownEffectObserver_ = std::move(observer); }
     // The last frame packed for the keyboard (3 x key count bytes).
     std::vector<uint8_t> LastFrame() const;
     // The effect engine that paints the light state's colours, and the thread that runs
@@ -198,6 +202,8 @@ protected:
 private:
     int ReloadLight(bool fromReadBack);
     void RestartPreview(bool fromReadBack);
+    // Tells the observer when the effect shown is no longer the one it last heard of.
+    void NoticeShownEffect();
     void SendGroupImage(const std::vector<uint32_t>& colours);
     // Writes `colours` as custom group `group` to the keyboard; false when the
     // group cannot be addressed, the keyboard is away or the write failed
@@ -249,6 +255,8 @@ private:
     light::LightNameLists lightNames_;
     std::vector<std::string> macroNames_;
     uint8_t previewEffect_ = 0xFF;
+    std::function<void()> shownEffectObserver_;
+    int noticedEffect_ = -1;
 
     KeyboardLightingPart lightingPart_{*this};
     KeyboardKeysPart keysPart_{*this};

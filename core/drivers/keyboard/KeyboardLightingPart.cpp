@@ -1,5 +1,7 @@
 #include "drivers/keyboard/KeyboardLightingPart.h"
 
+#include <utility>
+
 #include "drivers/keyboard/KestrelKeyboardDevice.h"
 
 namespace ivra {
@@ -64,6 +66,14 @@ void KeyboardLightingPart::FeedScreenColours(const std::vector<uint8_t>& data) {
 
 void KeyboardLightingPart::TryEffect(int effect) {
     keyboard_.TryEffect(effect);
+}
+
+uint8_t KeyboardLightingPart::ShownEffect() {
+    return keyboard_.ShownEffect();
+}
+
+void KeyboardLightingPart::SetShownEffectObserver(std::function<void()> observer) {
+    keyboard_.SetShownEffectObserver(std::move(observer));
 }
 
 std::vector<std::vector<uint32_t>> KeyboardLightingPart::PreviewFrames(std::optional<int> effect, size_t count) {

@@ -27,6 +27,8 @@ public:
     void FeedAudioSpectrum(const light::AudioBandLevels& levels) override;
     void FeedScreenColours(const std::vector<uint8_t>& data) override;
     void TryEffect(int effect) override;
+    uint8_t ShownEffect() override;
+    void SetShownEffectObserver(std::function<void()> observer) override;
     std::vector<std::vector<uint32_t>> PreviewFrames(std::optional<int> effect, size_t count) override;
     void SetStreamEveryEffect(bool on) override;
     LightStreamCounters StreamCounters() const override;

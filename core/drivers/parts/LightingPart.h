@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -67,6 +68,11 @@ public:
     // Runs `effect` on the device's lights and page without saving it (a
     // stream or preview of another effect).
     virtual void TryEffect(int effect) = 0;
+    // The effect the lights show now: the record's, or the one tried.
+    virtual uint8_t ShownEffect() { return Light().effect; }
+    // Told on the owner thread whenever the shown effect changes (a device
+    // whose effects need data from outside tells; others never do).
+    virtual void SetShownEffectObserver(std::function<void()> /*observer*/) {}
     // `count` frames of an effect (the profile's, or `effect`) stepped one
     // by one, without the light thread; nothing is saved or sent.
     virtual std::vector<std::vector<uint32_t>> PreviewFrames(std::optional<int> effect, size_t count) = 0;
