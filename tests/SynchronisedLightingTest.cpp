@@ -223,6 +223,10 @@ TEST_F(SynchronisedLightingTest, WithdrawnPermissionStopAndReadBackEachEndIt) {
     // It comes back (as after a reconnect).
     ASSERT_TRUE(sync_->Join(Keyboard()).has_value());
     EXPECT_EQ(sync_->Members().size(), 4u);
+    // A light change of the user's own takes that device out.
+    SetEffect(Mouse(), 3, 2);
+    EXPECT_FALSE(Mouse().LightStreaming());
+    ASSERT_TRUE(sync_->Join(Mouse()).has_value());
 
     EXPECT_EQ(sync_->Stop().size(), 4u);
     EXPECT_FALSE(sync_->On());

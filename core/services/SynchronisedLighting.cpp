@@ -109,10 +109,11 @@ std::optional<SameModeMember> SynchronisedLighting::TakePart(KestrelUSBDevice& d
     ILightingPart* lights = device.Lighting();
     const std::optional<unsigned> index = light::KindEffectFor(device.Capabilities().lights.commonEffects, common);
     if (lights == nullptr || !index) return std::nullopt;
-    device.SetLightStreaming(true);
     light::LightSettings own = record;
     own.effect = static_cast<uint8_t>(*index);
     const bool written = lights->ChangeLight(own).Ok();
+    // After the change, which on its own would take the device out.
+    device.SetLightStreaming(true);
     return SameModeMember{&device, *index, written};
 }
 

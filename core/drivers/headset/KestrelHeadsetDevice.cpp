@@ -318,6 +318,8 @@ PartResult KestrelHeadsetDevice::WriteSettingsRecord() {
 }
 
 ChangeResult KestrelHeadsetDevice::ChangeLight(const LightInfo& record) {
+    // A light change of its own takes the device out of synchronised lighting.
+    SetLightStreaming(false);
     bool stored = false;
     {
         std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());

@@ -339,6 +339,8 @@ void KestrelKeyboardDevice::FeedScreenColours(const std::vector<uint8_t>& data) 
 }
 
 bool KestrelKeyboardDevice::ChangeLight(const LightInfo& record) {
+    // A light change of its own takes the device out of synchronised lighting.
+    SetLightStreaming(false);
     SetLightEffect(record);
     SaveProfile();
     ReloadLightState();

@@ -555,6 +555,8 @@ ChangeResult KestrelMouseDevice::AfterChange(bool stored, const PartResult& writ
 }
 
 ChangeResult KestrelMouseDevice::ChangeLight(const LightInfo& record) {
+    // A light change of its own takes the device out of synchronised lighting.
+    SetLightStreaming(false);
     bool stored = false;
     {
         std::lock_guard<std::recursive_mutex> lock(profile_.Mutex());

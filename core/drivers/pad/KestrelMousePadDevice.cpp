@@ -218,6 +218,8 @@ std::vector<uint8_t> KestrelMousePadDevice::LastFrame() const {
 }
 
 ChangeResult KestrelMousePadDevice::ChangeLight(const LightInfo& record) {
+    // A light change of its own takes the device out of synchronised lighting.
+    SetLightStreaming(false);
     ChangeResult result;
     bool stored = false;
     {
