@@ -214,12 +214,41 @@ bool DeviceSession::Connect(std::string& error, uint32_t timeoutMs) {
         error = absent_;
         return false;
     }
-    std::vector<std::string> notices;
-    const ProfileResult loaded = service_->LoadCurrentProfile(*device_, notices);
-    for (const std::string& notice : notices) context_.Err() << "ivractl: " << notice << "\n";
-    if (!loaded.Ready()) {
-        error = loaded.reason;
+    return ConnectDevices({device_}, error, timeoutMs);
+}
+
+bool DeviceSession::ConnectAllWithLights(std::string& error, uint32_t timeoutMs) {
+    if (!Prepare(error)) return false;
+    if (!absent_.empty()) {
+        error = absent_;
         return false;
+    }
+    std::set<std::string> present;
+    std::set<int> presentRows;
+    if (!PresentKinds(context_, present, error, &presentRows)) return false;
+    std::vector<KestrelUSBDevice*> devices;
+    for (const DeviceDiscovery::Page& page : service_->Pages()) {
+        if (page.device->Lighting() != nullptr && presentRows.count(page.optionRow) != 0) {
+            devices.push_back(page.device.get());
+        }
+    }
+    return ConnectDevices(devices, error, timeoutMs);
+}
+
+bool DeviceSession::ConnectDevices(const std::vector<KestrelUSBDevice*>& devices, std::string& error,
+                                   uint32_t timeoutMs) {
+    for (KestrelUSBDevice* device : devices) {
+        std::vector<std::string> notices;
+        const ProfileResult loaded = service_->LoadCurrentProfile(*device, notices);
+        for (const std::string& notice : notices) context_.Err() << "ivractl: " << notice << "\n";
+        if (!loaded.Ready()) {
+            error = loaded.reason;
+            return false;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        awaited_.insert(devices.begin(), devices.end());
     }
     loopThread_ = std::jthread([this](std::stop_token stop) { loop_.Run(stop); });
     if (!service_->StartDiscovery()) {
@@ -229,22 +258,26 @@ bool DeviceSession::Connect(std::string& error, uint32_t timeoutMs) {
 
     std::unique_lock<std::mutex> lock(mutex_);
     if (!synced_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                          [this] { return synchronised_ || !denied_.empty(); })) {
-        error = "no " + deviceName_ + " was found and synchronised within " + std::to_string(timeoutMs) + " ms";
+                          [this] { return awaited_.empty() || !denied_.empty(); })) {
+        std::string names;
+        for (const KestrelUSBDevice* device : awaited_) {
+            names += (names.empty() ? "" : ", ") + device->Description().kindName;
+        }
+        error = "no " + names + " was found and synchronised within " + std::to_string(timeoutMs) + " ms";
         return false;
     }
-    if (!synchronised_) {
+    if (!denied_.empty()) {
         error = denied_;
         return false;
     }
+    connected_ = devices;
     return true;
 }
 
 void DeviceSession::OnSynchronised(const DeviceScheduler& entry) {
-    if (&entry.Device() != device_) return;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        synchronised_ = true;
+        if (awaited_.erase(&entry.Device()) == 0) return;
     }
     synced_.notify_all();
 }

@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "CommandContext.h"
 #include "base/UiLoop.h"
@@ -57,6 +58,12 @@ public:
     // synchronised. False with the reason in `error`. Prepares first when
     // Prepare was not called.
     bool Connect(std::string& error, uint32_t timeoutMs = 5000);
+    // Connects every present device with lights (same mode works on all of
+    // them), the picked one among them, as Connect does the picked one.
+    bool ConnectAllWithLights(std::string& error, uint32_t timeoutMs = 5000);
+    // The devices connected and synchronised (after a Connect).
+    std::vector<KestrelUSBDevice*> Connected() const { return connected_; }
+    DeviceService& Service() { return *service_; }
 
     // The device picked (after a successful Prepare). Its capabilities hold
     // before it is connected.
@@ -74,6 +81,9 @@ public:
 private:
     // Builds the device objects and picks the device (Prepare, once).
     bool Pick(std::string& error);
+    // Loads each device's profile, starts discovery and waits until every
+    // one of them is synchronised.
+    bool ConnectDevices(const std::vector<KestrelUSBDevice*>& devices, std::string& error, uint32_t timeoutMs);
     bool HasPart(const KestrelUSBDevice& device) const;
     // The kinds whose devices have the part, in the registry's order, as
     // "a, b or c".
@@ -92,7 +102,8 @@ private:
     std::string prepareError_;  // why Prepare failed
     std::mutex mutex_;
     std::condition_variable synced_;
-    bool synchronised_ = false;
+    std::set<const KestrelUSBDevice*> awaited_;  // not synchronised yet
+    std::vector<KestrelUSBDevice*> connected_;
     std::string denied_;  // why the device cannot be opened
 };
 

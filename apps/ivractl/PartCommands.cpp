@@ -38,6 +38,7 @@ namespace {
 int ShowOrSetLight(CommandContext& context, const std::vector<std::string>& args);
 int RunPreviewVerb(CommandContext& context, const std::vector<std::string>& args);
 int RunStreamVerb(CommandContext& context, const std::vector<std::string>& args);
+int RunSameModeVerb(CommandContext& context, const std::vector<std::string>& args);
 int ShowOrSetSettings(CommandContext& context, const std::vector<std::string>& args);
 
 constexpr VerbOption kLightSetOptions[] = {
@@ -84,6 +85,15 @@ constexpr Verb kLightVerbList[] = {
      "\nstream the effect to the keyboard and print the frames\n"
      "sent and dropped per second",
      RunStreamVerb,
+     {},
+     VerbListing::kListed,
+     VerbHelp::kOwn},
+    {"same-mode",
+     "on|off",
+     "\nevery present device takes the --kind device's effect\n"
+     "(breathing, steady or off) and saves it; off: each shows\n"
+     "its saved record again",
+     RunSameModeVerb,
      {},
      VerbListing::kListed,
      VerbHelp::kOwn},
@@ -504,6 +514,10 @@ int RunPreviewVerb(CommandContext& context, const std::vector<std::string>& args
 
 int RunStreamVerb(CommandContext& context, const std::vector<std::string>& args) {
     return RunLightStream(context, {args.begin() + 1, args.end()});
+}
+
+int RunSameModeVerb(CommandContext& context, const std::vector<std::string>& args) {
+    return RunLightSameMode(context, {args.begin() + 1, args.end()});
 }
 
 // A position as a whole number; its range is the device's (CheckPosition).

@@ -24,6 +24,8 @@ int RunDeviceKeyVerb(CommandContext& context, const std::vector<std::string>& ar
 int RunMacroWrite(CommandContext& context);
 int RunLightPreview(CommandContext& context, const std::vector<std::string>& args);
 int RunLightStream(CommandContext& context, const std::vector<std::string>& args);
+// light same-mode on|off (SameModeCommands.cpp).
+int RunLightSameMode(CommandContext& context, const std::vector<std::string>& args);
 // light paint | group show|save|upload N | audio show|set (LightKeyCommands.cpp).
 int RunLightPaint(CommandContext& context, const std::vector<std::string>& args);
 int RunLightGroup(CommandContext& context, const std::vector<std::string>& args);

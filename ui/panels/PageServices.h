@@ -9,6 +9,10 @@
 
 #include "models/keys/InputSource.h"
 
+namespace ivra {
+class KestrelUSBDevice;
+}
+
 namespace ivra::panels {
 
 struct PageServices {
@@ -30,6 +34,13 @@ struct PageServices {
     // False while the computer goes to sleep or wakes: captured keys and
     // recorded events are dropped then. None: always true.
     std::function<bool()> takingInput;
+    // Same mode from `source` (the page's device), or off when it is on;
+    // whether it is on. None: the panel offers no same mode.
+    std::function<void(KestrelUSBDevice& source)> sameMode;
+    std::function<bool()> sameModeOn;
+    // What the music or screen-colour effect `effect` takes its data from,
+    // in words; empty for other effects.
+    std::function<QString(int effect)> feedStatus;
 };
 
 }  // namespace ivra::panels

@@ -30,6 +30,7 @@
 #include "XInputSource.h"
 #include "input/WindowInputSource.h"
 #include "panels/PageContext.h"
+#include "panels/light/LightPanel.h"
 #include "panels/macro/MacroPanel.h"
 #include "profile/DeviceProfileUI.h"
 #include "shell/DesktopSettings.h"
@@ -41,6 +42,7 @@
 #include "shell/MsgWnd.h"
 #include "shell/PageFrame.h"
 #include "dui/LanguageResources.h"
+#include "shell/SharedLighting.h"
 #include "shell/SkinFrame.h"
 #include "shell/WindowMessages.h"
 
@@ -77,12 +79,19 @@ MainWnd::MainWnd(IHidBackend& backend, const DeviceCatalogue& catalogue)
         [this] {
             KestrelUSBDevice* device = SelectedDevice();
             if (panels::PageContext* page = device != nullptr ? PagePanelsOf(*device) : nullptr) page->ShowSettings();
+        },
+        [this] {
+            if (KestrelUSBDevice* device = SelectedDevice()) device->SetLightStreaming(false);
+            ShowSameMode();
         });
 }
 
 MainWnd::~MainWnd() {
     // Discovery reports nothing more to a window that is going.
     devices_->SetObserver(nullptr);
+    // The synchronisation thread and the capture stop before the devices go.
+    delete sharedLighting_;
+    sharedLighting_ = nullptr;
     devices_->CloseDevices();
     // The page panels go before the services and input sources they borrow:
     // a panel that still captures keys stops its source as it goes.
@@ -198,15 +207,64 @@ void MainWnd::SetAudioBackend(IAudioPropertyBackend* audio) {
     connect(audioWatch_, &AudioEventWatch::Changed, this, &MainWnd::RereadAudio);
 }
 
-void MainWnd::FeedSoundFrame(std::span<const int32_t, light::SoundFrameReducer::kFrameValues> frame) {
-    // Every frame is folded into the averages; every third one reaches the keyboard.
-    const std::optional<light::AudioBandLevels> levels = soundFrames_.Take(frame);
-    ILightingPart* lights = devices_->CompanionLights();
-    if (levels && lights != nullptr) lights->FeedAudioSpectrum(*levels);
+void MainWnd::FeedSoundFrame(const light::SoundFrame& frame) {
+    if (sharedLighting_) sharedLighting_->Feeds().FeedSoundFrame(frame);
 }
 
-void MainWnd::FeedScreenColour(std::span<const uint8_t> colour) {
-    if (ILightingPart* lights = devices_->CompanionLights()) lights->FeedScreenColours({colour.begin(), colour.end()});
+void MainWnd::FeedScreenColour(const light::ScreenColour& colour) {
+    if (sharedLighting_) sharedLighting_->Feeds().FeedScreenColour(colour);
+}
+
+void MainWnd::ToggleSameMode(KestrelUSBDevice& source) {
+    if (!sharedLighting_) return;
+    const SharedLighting::SameModeChange change = sharedLighting_->ToggleSameMode(source);
+    // Each device that took the record, or left, shows its record as saved.
+    for (KestrelUSBDevice* device : change.changed) {
+        if (panels::PageContext* page = PagePanelsOf(*device)) page->ShowSettings();
+    }
+    ShowSameMode();
+    if (change.turnedOn && change.outcome.status == SameModeOutcome::Status::kStateOnly) {
+        ShowProfileMessage(QStringLiteral("same_mode_not_shared_text"), 1, -1);
+    }
+}
+
+void MainWnd::ShowSameMode() {
+    if (SelectorStrip* strip = Strip()) {
+        for (size_t i = 0; i < strip->Size(); ++i) {
+            controls::DeviceOptionUI* widget = EntryWidget(strip->At(i));
+            if (widget == nullptr) continue;
+            if (strip->At(i).Device().LightStreaming()) {
+                dui::PaintManager::SelectOption(widget->SynchroOption(), true, false);
+                widget->ApplySynchroImages();
+            } else {
+                widget->ClearSynchro();
+            }
+        }
+    }
+    for (auto& [pageWidget, page] : pagePanels_) {
+        if (panels::LightPanel* light = page ? page->Light() : nullptr) light->ShowSameModeState();
+    }
+}
+
+void MainWnd::ShowFeedStatus() {
+    for (auto& [pageWidget, page] : pagePanels_) {
+        if (panels::LightPanel* light = page ? page->Light() : nullptr) light->ShowFeedStatus();
+    }
+}
+
+void MainWnd::OnSynchronised(const DeviceScheduler& entry) {
+    if (!sharedLighting_) return;
+    // A device that connects while same mode is on joins it.
+    if (KestrelUSBDevice* joined = sharedLighting_->DeviceSynchronised(entry.Device())) {
+        if (panels::PageContext* page = PagePanelsOf(*joined)) page->ShowSettings();
+    }
+    ShowSameMode();
+    ShowFeedStatus();
+}
+
+void MainWnd::OnSlotReleased(int /*index*/, const DeviceSlot& /*slot*/) {
+    if (sharedLighting_) sharedLighting_->DeviceLeft();
+    ShowFeedStatus();
 }
 
 void MainWnd::RereadAudio() {
@@ -236,6 +294,11 @@ void MainWnd::SetUpPanelServices() {
     };
     panelServices_.recordingLock = [this](bool recording) { LockForRecording(recording); };
     panelServices_.takingInput = [] { return ProcessingEnabled().load(); };
+    panelServices_.sameMode = [this](KestrelUSBDevice& source) { ToggleSameMode(source); };
+    panelServices_.sameModeOn = [this] { return sharedLighting_ != nullptr && sharedLighting_->SameModeOn(); };
+    panelServices_.feedStatus = [this](int effect) {
+        return sharedLighting_ != nullptr ? sharedLighting_->FeedStatus(effect) : QString();
+    };
     panelServices_.inputSources = [this] {
         if (inputSources_.empty()) {
             // Best first: X11's events reach us wherever the focus is;
@@ -499,6 +562,9 @@ void MainWnd::OnWindowInit() {
         return BuildPage(option, page);
     });
     BindProfilePanels();
+    sharedLighting_ = new SharedLighting(*devices_, this);
+    connect(sharedLighting_, &SharedLighting::FeedStateChanged, this, &MainWnd::ShowFeedStatus);
+    sharedLighting_->SetSources(soundSource_ ? soundSource_() : nullptr, screenSource_ ? screenSource_() : nullptr);
     RefreshNoDeviceLink();
     show();
     if (!devices_->StartDiscovery()) DebugLine(debug::kScanStartFailed);
@@ -748,6 +814,8 @@ void MainWnd::ExitProgram() {
     DebugLine(debug::kQuitTest);
     hide();
     devices_->SetObserver(nullptr);
+    delete sharedLighting_;
+    sharedLighting_ = nullptr;
     devices_->CloseDevices();
     if (tray_) tray_->hide();
     QApplication::quit();
@@ -781,9 +849,12 @@ void MainWnd::OnEntryChanged(const DeviceScheduler& entry, bool shown, bool sele
             if (&other == &entry ? shown : other.Shown()) ++shownEntries;
         }
     }
+    // Withdrawn, every device leaves same mode.
+    if (sharedLighting_) sharedLighting_->SetSameModeAllowed(shownEntries > 1);
     for (auto& [pageWidget, page] : pagePanels_) {
         if (page) page->SetSameModeAllowed(shownEntries > 1);
     }
+    if (sharedLighting_) ShowSameMode();
     RefreshNoDeviceLink();
 }
 

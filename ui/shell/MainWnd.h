@@ -7,6 +7,7 @@
 
 #include <QPointer>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -14,7 +15,7 @@
 #include "discovery/DeviceCatalogue.h"
 #include "services/DeviceService.h"
 #include "services/GameLightEvents.h"
-#include "models/lighting/SoundFrameReducer.h"
+#include "models/lighting/CompanionSources.h"
 #include "services/DeviceDiscoveryObserver.h"
 #include "shell/FontCoverage.h"
 #include "shell/LanguageSettings.h"
@@ -36,6 +37,7 @@ class DeviceOptionUI;
 namespace ivra::shell {
 class AboutWnd;
 class AudioEventWatch;
+class SharedLighting;
 }  // namespace ivra::shell
 
 namespace ivra::profile::ui {
@@ -63,8 +65,20 @@ public:
     // Music and screen-colour data from outside (D-Bus CompanionData), for
     // the first keyboard's music and screen-colour effects; dropped while it
     // is away.
-    void FeedSoundFrame(std::span<const int32_t, light::SoundFrameReducer::kFrameValues> frame);
-    void FeedScreenColour(std::span<const uint8_t> colour);
+    void FeedSoundFrame(const light::SoundFrame& frame);
+    void FeedScreenColour(const light::ScreenColour& colour);
+    // Where the window's own music and screen-colour capture comes from;
+    // without them only companion programs feed those effects. Set before
+    // Create.
+    using SoundSourceFactory = std::function<std::unique_ptr<light::ISoundFrameSource>()>;
+    using ScreenSourceFactory = std::function<std::unique_ptr<light::IScreenColourSource>()>;
+    void SetLightSources(SoundSourceFactory sound, ScreenSourceFactory screen) {
+        soundSource_ = std::move(sound);
+        screenSource_ = std::move(screen);
+    }
+    // The lighting across the devices (same mode, music and screen data);
+    // null before the window is initialised.
+    SharedLighting* CrossDeviceLighting() const { return sharedLighting_; }
 
     QString GetWindowClassName() const override { return QStringLiteral("MainWnd"); }
     void InitWindow() override;
@@ -128,6 +142,8 @@ public:
 
     // IDeviceDiscoveryObserver
     void OnEntryChanged(const DeviceScheduler& entry, bool shown, bool selected) override;
+    void OnSynchronised(const DeviceScheduler& entry) override;
+    void OnSlotReleased(int index, const DeviceSlot& slot) override;
     void OnNoDeviceNotice(bool shown) override;
     void OnRaiseRequested() override;
     void OnAccessDenied(const DeviceSlot& candidate) override;
@@ -173,6 +189,12 @@ private:
     // no panel of the sender's page takes it.
     bool RouteToPanel(const RouteTarget& target, const dui::TNotifyUI& msg, const QString& name);
     void SetUpPanelServices();
+    // Same mode from a lighting panel: on from `source`, or off.
+    void ToggleSameMode(KestrelUSBDevice& source);
+    // The selector entries' synchro marks and the panels' same-mode buttons
+    // as same mode stands now.
+    void ShowSameMode();
+    void ShowFeedStatus();
     void LockForRecording(bool recording);
     int ShowProfileMessage(const QString& textKey, int buttons, int number);
 
@@ -183,7 +205,9 @@ private:
     std::unique_ptr<DeviceService> devices_;
     AudioEventWatch* audioWatch_ = nullptr;  // a child of the window
     std::unique_ptr<GameLightEvents> gameLights_;
-    light::SoundFrameReducer soundFrames_;
+    SharedLighting* sharedLighting_ = nullptr;  // a child of the window, made with the pages
+    SoundSourceFactory soundSource_;
+    ScreenSourceFactory screenSource_;
     std::unique_ptr<LanguageSettings> language_;
     std::optional<int> startLanguage_;
     FontCheck fontCheck_ = InstalledFontsCover;

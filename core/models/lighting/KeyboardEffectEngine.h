@@ -85,6 +85,7 @@
 #include <vector>
 
 #include "models/lighting/LightRecords.h"
+#include "models/lighting/CompanionData.h"
 #include "models/lighting/EffectRandom.h"
 #include "models/lighting/EffectTicks.h"
 #include "models/lighting/KeyboardEffectState.h"
@@ -95,8 +96,6 @@
 #include "base/Clock.h"
 
 namespace ivra::light {
-
-constexpr size_t kScreenColourBytes = 24;
 
 // Key event types as the listener reports them.
 constexpr int kKeyPressed = 1;

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <algorithm>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QSignalBlocker>
@@ -325,7 +326,30 @@ void LightPanel::SetSameModeAllowed(bool allowed) {
 
 void LightPanel::ShowSameModeButton(bool offered) {
     sameModeOffered_ = offered;
-    if (QWidget* button = Find(QStringLiteral("deng_same_mode"))) button->setVisible(offered && sameModeAllowed_);
+    ShowSameModeState();
+}
+
+void LightPanel::ShowSameModeState() {
+    QWidget* button = Find(QStringLiteral("deng_same_mode"));
+    if (button == nullptr) return;
+    const PageServices& services = Page().Services();
+    const bool on = services.sameModeOn && services.sameModeOn();
+    // While same mode is on every panel offers to turn it off.
+    button->setVisible(services.sameMode && sameModeAllowed_ && (sameModeOffered_ || on));
+    const QString key = on ? QStringLiteral("light_same_mode_off_text") : QStringLiteral("light_same_mode_text");
+    Texts().SetTextKey(button, key);
+    Texts().SetAccessibleKey(button, key);
+}
+
+void LightPanel::ShowFeedStatus() {
+    auto* label = Find<QLabel>(QStringLiteral("light_feed_status"));
+    if (label == nullptr) return;
+    const auto* combo = Find<QComboBox>(QStringLiteral("light_combo_modeSelect"));
+    const PageServices& services = Page().Services();
+    const QString status =
+        services.feedStatus && combo != nullptr ? services.feedStatus(combo->currentIndex()) : QString();
+    label->setText(status);
+    label->setVisible(!status.isEmpty());
 }
 
 void LightPanel::ApplyLayoutRule(int effect) {
@@ -373,6 +397,7 @@ void LightPanel::ApplyLayoutRule(int effect) {
         }
     }
     if (rule.sameMode != SameModeButton::kUnchanged) ShowSameModeButton(rule.sameMode == SameModeButton::kOffered);
+    ShowFeedStatus();
 }
 
 // ---- Changes ------------------------------------------------------------------
@@ -477,7 +502,7 @@ bool LightPanel::OnClick(const PanelNotice& notice) {
         for (size_t p = 0; p < positions.size(); ++p) positions[p] = static_cast<int>(p);
         PaintKeys(positions, std::nullopt);
     } else if (Is(notice.name, "deng_same_mode")) {
-        DebugLine("lighting panel: same mode asked for; it is not carried out by this panel");
+        if (Page().Services().sameMode) Page().Services().sameMode(*Page().Device());
     } else {
         return false;
     }

@@ -50,6 +50,10 @@ public:
     // rule of the selected effect is applied again.
     void SetSameModeAllowed(bool allowed);
     bool SameModeAllowed() const { return sameModeAllowed_; }
+    // Same mode was turned on or off: the button says what a click does.
+    void ShowSameModeState();
+    // Where the music or screen-colour effect shown takes its data from.
+    void ShowFeedStatus();
 
     // Refills the effect combo: one item per name (a language key), hidden
     // but keeping its index where `visible` says so; sets the sliders' maxima.
