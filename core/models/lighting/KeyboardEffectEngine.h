@@ -87,6 +87,7 @@
 #include "models/lighting/LightRecords.h"
 #include "models/lighting/EffectRandom.h"
 #include "models/lighting/EffectTicks.h"
+#include "models/lighting/CompanionData.h"
 #include "models/lighting/KeyboardEffectState.h"
 #include "models/lighting/KeyboardMusicEffect.h"
 #include "models/lighting/LightRecordLayout.h"
@@ -95,8 +96,6 @@
 #include "base/Clock.h"
 
 namespace ivra::light {
-
-constexpr size_t kScreenColourBytes = 24;
 
 // Key event types as the listener reports them.
 constexpr int kKeyPressed = 1;
