@@ -108,10 +108,15 @@ TEST(PulseMonitorSourceTest, ToneInTheDefaultOutputShowsInItsBandAndFallsAwayAft
     const auto tone = daemon->Pactl({"load-module", "module-sine", "sink=music_out", "frequency=1000"});
     ASSERT_TRUE(tone);
     ASSERT_TRUE(Eventually([&] { return levels.Band(band) > 1000; })) << levels.Band(band);
-    // A steady tone: the band's level holds and its neighbours two away stay dark.
+    // A steady tone: once risen, the band's level holds and its neighbours
+    // two away stay dark.
+    auto awaitFrames = [&levels](size_t count) {
+        const size_t seen = levels.Frames();
+        return Eventually([&] { return levels.Frames() >= seen + count; });
+    };
+    ASSERT_TRUE(awaitFrames(30));
     const int32_t playing = levels.Band(band);
-    const size_t seen = levels.Frames();
-    ASSERT_TRUE(Eventually([&] { return levels.Frames() > seen + 30; }));
+    ASSERT_TRUE(awaitFrames(30));
     EXPECT_NEAR(levels.Band(band), playing, playing / 20);
     EXPECT_EQ(levels.Band(band - 2), 0);
     EXPECT_EQ(levels.Band(band + 2), 0);

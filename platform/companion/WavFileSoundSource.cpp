@@ -62,6 +62,9 @@ bool WavFileSoundSource::Play() {
         return false;
     }
     const WavSound& sound = *read.sound;
+    // Playback starts now; read before the state says so, which a listener
+    // may act on at once.
+    const uint64_t startMs = clock_.NowMs();
     Report({Phase::kRunning, file_.string() + " (" + std::to_string(sound.sampleRate) + " Hz, " +
                                  std::to_string(sound.channels) + (sound.channels == 1 ? " channel)" : " channels)")});
 
@@ -70,7 +73,6 @@ bool WavFileSoundSource::Play() {
     std::vector<float> samples = sound.mono;
     samples.resize(samples.size() + builder.WindowSize(), 0.0f);
 
-    const uint64_t startMs = clock_.NowMs();
     const size_t chunk = builder.Hop();
     for (size_t at = 0; at < samples.size(); at += chunk) {
         const size_t count = std::min(chunk, samples.size() - at);
