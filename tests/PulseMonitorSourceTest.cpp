@@ -4,7 +4,15 @@
 // said plainly and tried again seconds later.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <numbers>
+#include <vector>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -14,6 +22,7 @@
 #include "EnvironmentOverride.h"
 #include "Eventually.h"
 #include "ManualClock.h"
+#include "PrivatePipeWire.h"
 #include "PrivatePulseAudio.h"
 #include "TemporaryFolder.h"
 #include "companion/PulseMonitorSoundSource.h"
@@ -85,6 +94,66 @@ private:
     std::mutex lock_;
     FeedSourceState last_;
 };
+
+// A program the test starts and ends (by its process id) when it goes.
+class Child {
+public:
+    explicit Child(std::vector<std::string> arguments) {
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::execvp(argv[0], argv.data());
+            ::_exit(127);
+        }
+    }
+    ~Child() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    bool Started() const { return pid_ > 0; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+bool OnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string folders = path != nullptr ? path : "";
+    for (size_t start = 0; start <= folders.size();) {
+        const size_t end = std::min(folders.find(':', start), folders.size());
+        if (::access((folders.substr(start, end - start) + "/" + program).c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// A 16-bit mono WAV of a sine.
+void WriteTone(const std::filesystem::path& path, double hz, double seconds) {
+    constexpr uint32_t kRate = 48000;
+    const auto samples = static_cast<uint32_t>(seconds * kRate);
+    std::vector<uint8_t> bytes;
+    auto put = [&bytes](uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    };
+    bytes.insert(bytes.end(), {'R', 'I', 'F', 'F'});
+    put(36 + samples * 2, 4);
+    bytes.insert(bytes.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    for (auto [value, size] : {std::pair{16u, 4}, {1u, 2}, {1u, 2}, {kRate, 4}, {kRate * 2, 4}, {2u, 2}, {16u, 2}}) {
+        put(value, size);
+    }
+    bytes.insert(bytes.end(), {'d', 'a', 't', 'a'});
+    put(samples * 2, 4);
+    for (uint32_t n = 0; n < samples; ++n) {
+        const double value = 0.5 * std::sin(2 * std::numbers::pi * hz * n / kRate);
+        put(static_cast<uint16_t>(static_cast<int16_t>(std::lround(value * 32767))), 2);
+    }
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
 
 TEST(PulseMonitorSourceTest, ToneInTheDefaultOutputShowsInItsBandAndFallsAwayAfter) {
     auto daemon = std::make_unique<PrivatePulseAudio>();
@@ -161,6 +230,46 @@ TEST(PulseMonitorSourceTest, NoServerIsSaidAndTriedAgainAfterAGrowingPause) {
     EXPECT_NE(source.State().detail.find("trying again in 4 s"), std::string::npos) << source.State().detail;
     source.Stop();
     EXPECT_EQ(source.State().phase, Phase::kStopped);
+}
+
+TEST(PulseMonitorSourceTest, PipeWiresPulseServerServesTheSameMonitor) {
+    if (!OnPath("pipewire-pulse") || !OnPath("pw-play")) GTEST_SKIP() << "pipewire-pulse or pw-play is not installed";
+    sim::PrivatePipeWire pipewire;
+    ASSERT_TRUE(pipewire.Ready()) << pipewire.Error();
+    const std::filesystem::path socket = std::filesystem::path(std::getenv("XDG_RUNTIME_DIR")) / "pulse" / "native";
+    sim::EnvironmentOverride environment;
+    environment.Set("PULSE_SERVER", "unix:" + socket.string());
+    environment.Unset("PULSE_COOKIE");
+    environment.Set("PULSE_CLIENTCONFIG", (pipewire.Scratch() / "client.conf").string());
+    Child server({"pipewire-pulse"});
+    ASSERT_TRUE(server.Started());
+
+    PulseMonitorSoundSource source;
+    Levels levels;
+    States states;
+    source.Start(levels.Sink(), states.Sink());
+    // The server may still be starting: the source tries again on its own.
+    const auto running = [&] { return source.State().phase == Phase::kRunning; };
+    ASSERT_TRUE(Eventually(running) || Eventually(running)) << source.State().detail;
+    const std::string detail = source.State().detail;
+    EXPECT_NE(detail.find("PipeWire"), std::string::npos) << detail;
+    EXPECT_NE(detail.find(": Monitor of Test headset"), std::string::npos) << detail;
+
+    const auto tone = pipewire.Scratch() / "tone.wav";
+    WriteTone(tone, 1000, 20);
+    const size_t band = BandOf(1000);
+    {
+        Child player({"pw-play", tone.string()});
+        ASSERT_TRUE(Eventually([&] { return levels.Band(band) > 1000; }))
+            << levels.Band(band) << " after " << levels.Frames() << " frames";
+        // Past the start's click, the tone stays in its band.
+        const size_t seen = levels.Frames();
+        ASSERT_TRUE(Eventually([&] { return levels.Frames() >= seen + 30; }));
+        EXPECT_GT(levels.Band(band), 1000);
+        EXPECT_EQ(levels.Band(band + 2), 0);
+    }
+    EXPECT_TRUE(Eventually([&] { return levels.AllZero(); })) << levels.Band(band);
+    source.Stop();
 }
 
 }  // namespace

@@ -85,6 +85,7 @@ public:
                             auto* session = static_cast<Session*>(self);
                             if (info != nullptr) {
                                 session->server_ = Text(info->server_name) + " " + Text(info->server_version);
+                                session->defaultSink_ = Text(info->default_sink_name);
                             }
                             session->Answered();
                         },
@@ -94,27 +95,33 @@ public:
             return std::nullopt;
         }
 
-        if (!StartStream(why)) return std::nullopt;
-
-        pa_threaded_mainloop_lock(loop_);
-        monitor_ = Text(pa_stream_get_device_name(stream_));
-        pa_threaded_mainloop_unlock(loop_);
-        // The monitor's own name stands in when its description does not come.
-        std::string ignored;
+        // The default output's monitor is looked up here rather than named
+        // "@DEFAULT_MONITOR@": a server that does not know its default output
+        // yet may answer that name with a microphone.
+        if (defaultSink_.empty()) {
+            why = "the sound server has no default output";
+            return std::nullopt;
+        }
         Request(
             [this] {
-                return pa_context_get_source_info_by_name(
-                    context_, monitor_.c_str(),
-                    [](pa_context*, const pa_source_info* info, int end, void* self) {
+                return pa_context_get_sink_info_by_name(
+                    context_, defaultSink_.c_str(),
+                    [](pa_context*, const pa_sink_info* info, int end, void* self) {
                         auto* session = static_cast<Session*>(self);
-                        if (end == 0 && info != nullptr && info->description != nullptr) {
-                            session->monitorDescription_ = info->description;
+                        if (end == 0 && info != nullptr) {
+                            session->monitor_ = Text(info->monitor_source_name);
+                            session->monitorDescription_ = "Monitor of " + Text(info->description);
                         }
                         if (end != 0) session->Answered();
                     },
                     this);
             },
-            ignored);
+            why);
+        if (monitor_.empty()) {
+            why = "the default output " + defaultSink_ + " has no monitor (" + why + ")";
+            return std::nullopt;
+        }
+        if (!StartStream(why)) return std::nullopt;
         const std::string source = monitorDescription_.empty() ? monitor_ : monitorDescription_;
         return server_ + ": " + source;
     }
@@ -213,7 +220,7 @@ private:
             stream_, [](pa_stream*, void* self) { static_cast<Session*>(self)->Wake(); }, this);
         pa_stream_set_read_callback(
             stream_, [](pa_stream*, size_t, void* self) { static_cast<Session*>(self)->Read(); }, this);
-        const int connected = pa_stream_connect_record(stream_, "@DEFAULT_MONITOR@", &attributes,
+        const int connected = pa_stream_connect_record(stream_, monitor_.c_str(), &attributes,
                                                        static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY));
         if (connected < 0) why = ContextError();
         pa_threaded_mainloop_unlock(loop_);
@@ -258,6 +265,7 @@ private:
     // main loop locked (the strings once their request is answered).
     bool answered_ = false;
     std::string server_;
+    std::string defaultSink_;
     std::string monitor_;
     std::string monitorDescription_;
 };

@@ -1,5 +1,5 @@
 // Sound frames from what the computer plays: a record stream on the sound
-// server's monitor of the default output ("@DEFAULT_MONITOR@"), one channel
+// server's monitor of the default output (looked up when connecting), one channel
 // of 32-bit floats at 48 kHz in fragments of 512 samples, through the frame
 // builder. Works with PulseAudio and with PipeWire's PulseAudio server,
 // whichever libpulse finds (PULSE_SERVER, the client configuration, the
