@@ -76,6 +76,7 @@ public:
         }
         if (!AwaitLocked([this] { return ContextSettled(); }, why)) return std::nullopt;
         if (!ContextReady(why)) return std::nullopt;
+        reached_ = true;
 
         if (!Request(
                 [this] {
@@ -125,6 +126,9 @@ public:
         const std::string source = monitorDescription_.empty() ? monitor_ : monitorDescription_;
         return server_ + ": " + source;
     }
+
+    // Whether a server answered (even when recording could not start).
+    bool Reached() const { return reached_; }
 
     // Whether the connection and the stream still stand; `why` when not.
     bool Healthy(std::string& why) {
@@ -264,6 +268,7 @@ private:
     // Written by callbacks and read by the source's thread, both with the
     // main loop locked (the strings once their request is answered).
     bool answered_ = false;
+    bool reached_ = false;
     std::string server_;
     std::string defaultSink_;
     std::string monitor_;
@@ -326,7 +331,7 @@ bool PulseMonitorSoundSource::Pass() {
             while (session.Healthy(why)) {
                 if (worker_.WaitUntil(clock_, std::nullopt) == WorkerWaitOutcome::kStopped) return false;
             }
-        } else {
+        } else if (!session.Reached()) {
             why = "no sound server reachable (" + why + ")";
         }
     }

@@ -78,7 +78,6 @@ private:
     std::unique_ptr<Transform> transform_;
     std::array<std::vector<BinShare>, kBands> bands_;
     std::vector<float> history_;  // the last window's samples, oldest first
-    size_t sinceFrame_ = 0;       // samples since the last frame
     std::vector<float> windowed_;
     std::array<int32_t, kBands> loudness_{};
     int32_t sign_ = 1;
