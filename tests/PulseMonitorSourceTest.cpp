@@ -195,6 +195,14 @@ TEST(PulseMonitorSourceTest, ToneInTheDefaultOutputShowsInItsBandAndFallsAwayAft
     ASSERT_TRUE(daemon->Pactl({"unload-module", module}));
     EXPECT_TRUE(Eventually([&] { return levels.AllZero(); })) << levels.Band(band);
 
+    // Another default output: its monitor is recorded from then on.
+    ASSERT_TRUE(daemon->Pactl(
+        {"load-module", "module-null-sink", "sink_name=other_out", "sink_properties=device.description=Other"}));
+    ASSERT_TRUE(daemon->Pactl({"set-default-sink", "other_out"}));
+    EXPECT_TRUE(Eventually([&] { return source.State().detail.ends_with(": Monitor of Other"); }))
+        << source.State().detail;
+    EXPECT_EQ(source.State().phase, Phase::kRunning);
+
     // The server goes away: said, and tried again 2 s later.
     daemon.reset();
     ASSERT_TRUE(Eventually([&] { return source.State().phase == Phase::kUnavailable; }));

@@ -40,6 +40,7 @@ public:
         }
         if (context_ != nullptr) {
             pa_context_set_state_callback(context_, nullptr, nullptr);
+            pa_context_set_subscribe_callback(context_, nullptr, nullptr);
             pa_context_disconnect(context_);
         }
         pa_threaded_mainloop_unlock(loop_);
@@ -123,6 +124,7 @@ public:
             return std::nullopt;
         }
         if (!StartStream(why)) return std::nullopt;
+        WatchDefaultOutput();
         const std::string source = monitorDescription_.empty() ? monitor_ : monitorDescription_;
         return server_ + ": " + source;
     }
@@ -130,9 +132,23 @@ public:
     // Whether a server answered (even when recording could not start).
     bool Reached() const { return reached_; }
 
-    // Whether the connection and the stream still stand; `why` when not.
+    // Whether the user chose another default output since recording began.
+    bool DefaultChanged() {
+        pa_threaded_mainloop_lock(loop_);
+        const bool changed = defaultChanged_;
+        pa_threaded_mainloop_unlock(loop_);
+        return changed;
+    }
+
+    // Whether the connection and the stream still stand and the default
+    // output is still the one recorded; `why` when not.
     bool Healthy(std::string& why) {
         pa_threaded_mainloop_lock(loop_);
+        if (defaultChanged_) {
+            why = "the default output changed";
+            pa_threaded_mainloop_unlock(loop_);
+            return false;
+        }
         const pa_context_state_t context = pa_context_get_state(context_);
         const pa_stream_state_t stream = pa_stream_get_state(stream_);
         bool healthy = context == PA_CONTEXT_READY && stream == PA_STREAM_READY;
@@ -208,6 +224,33 @@ private:
         return answered;
     }
 
+    // Asks the server to tell when its settings change, and checks the
+    // default output each time: recording follows the output the user
+    // listens to.
+    void WatchDefaultOutput() {
+        pa_threaded_mainloop_lock(loop_);
+        pa_context_set_subscribe_callback(
+            context_,
+            [](pa_context* context, pa_subscription_event_type_t type, uint32_t, void* self) {
+                if ((type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) != PA_SUBSCRIPTION_EVENT_SERVER) return;
+                pa_operation* operation = pa_context_get_server_info(
+                    context,
+                    [](pa_context*, const pa_server_info* info, void* data) {
+                        auto* session = static_cast<Session*>(data);
+                        if (info == nullptr || Text(info->default_sink_name) == session->defaultSink_) return;
+                        session->defaultChanged_ = true;
+                        session->Wake();
+                    },
+                    self);
+                if (operation != nullptr) pa_operation_unref(operation);
+            },
+            this);
+        if (pa_operation* operation = pa_context_subscribe(context_, PA_SUBSCRIPTION_MASK_SERVER, nullptr, nullptr)) {
+            pa_operation_unref(operation);
+        }
+        pa_threaded_mainloop_unlock(loop_);
+    }
+
     bool StartStream(std::string& why) {
         const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, kSampleRate, 1};
         pa_buffer_attr attributes{};
@@ -269,6 +312,7 @@ private:
     // main loop locked (the strings once their request is answered).
     bool answered_ = false;
     bool reached_ = false;
+    bool defaultChanged_ = false;
     std::string server_;
     std::string defaultSink_;
     std::string monitor_;
@@ -331,6 +375,8 @@ bool PulseMonitorSoundSource::Pass() {
             while (session.Healthy(why)) {
                 if (worker_.WaitUntil(clock_, std::nullopt) == WorkerWaitOutcome::kStopped) return false;
             }
+            // Another output chosen: record its monitor now.
+            if (session.DefaultChanged()) return true;
         } else if (!session.Reached()) {
             why = "no sound server reachable (" + why + ")";
         }

@@ -1,6 +1,7 @@
 // Sound frames from what the computer plays: a record stream on the sound
-// server's monitor of the default output (looked up when connecting), one channel
-// of 32-bit floats at 48 kHz in fragments of 512 samples, through the frame
+// server's monitor of the default output (looked up when connecting, and
+// again whenever another default output is chosen), one channel of 32-bit
+// floats at 48 kHz in fragments of 512 samples, through the frame
 // builder. Works with PulseAudio and with PipeWire's PulseAudio server,
 // whichever libpulse finds (PULSE_SERVER, the client configuration, the
 // user's runtime folder); no server is started.
