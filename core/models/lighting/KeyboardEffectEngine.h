@@ -84,11 +84,10 @@
 #include <span>
 #include <vector>
 
-#include "models/lighting/LightRecords.h"
 #include "models/lighting/CompanionData.h"
 #include "models/lighting/EffectRandom.h"
 #include "models/lighting/EffectTicks.h"
-#include "models/lighting/CompanionData.h"
+#include "models/lighting/LightRecords.h"
 #include "models/lighting/KeyboardEffectState.h"
 #include "models/lighting/KeyboardMusicEffect.h"
 #include "models/lighting/LightRecordLayout.h"
