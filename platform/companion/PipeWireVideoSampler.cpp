@@ -8,6 +8,12 @@
 #include <optional>
 #include <utility>
 
+// libpipewire's method calls are macros made of GNU statement expressions,
+// which GCC accepts from its system headers and clang reports.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wgnu-statement-expression"
+#endif
+
 #include <pipewire/pipewire.h>
 #include <spa/param/video/format-utils.h>
 #include <spa/pod/builder.h>

@@ -142,93 +142,93 @@ private:
 class PortalScreenSourceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(bus.Started()) << bus.Error().toStdString();
-        ASSERT_TRUE(portal.Start(bus.Connect()));
-        sourceBus = bus.Connect();
-        ASSERT_TRUE(sourceBus.isConnected());
+        ASSERT_TRUE(bus_.Started()) << bus_.Error().toStdString();
+        ASSERT_TRUE(portal_.Start(bus_.Connect()));
+        sourceBus_ = bus_.Connect();
+        ASSERT_TRUE(sourceBus_.isConnected());
     }
 
     void StartSource(PortalScreenSource& source) {
         source.Start([](const light::ScreenColour&) {},
-                     [this](const light::FeedSourceState& state) { states.push_back(state); });
+                     [this](const light::FeedSourceState& state) { states_.push_back(state); });
     }
     bool Reached(Phase phase) {
-        return QTest::qWaitFor([&] { return !states.empty() && states.back().phase == phase; }, kWaitMs);
+        return QTest::qWaitFor([&] { return !states_.empty() && states_.back().phase == phase; }, kWaitMs);
     }
     bool WasRunning() const {
-        for (const auto& state : states) {
+        for (const auto& state : states_) {
             if (state.phase == Phase::kRunning) return true;
         }
         return false;
     }
 
-    PrivateBus bus;
-    FakeScreenCast portal;
-    QDBusConnection sourceBus{QStringLiteral("unset")};
-    sim::ManualClock clock;
-    std::vector<light::FeedSourceState> states;
+    PrivateBus bus_;
+    FakeScreenCast portal_;
+    QDBusConnection sourceBus_{QStringLiteral("unset")};
+    sim::ManualClock clock_;
+    std::vector<light::FeedSourceState> states_;
 };
 
 TEST_F(PortalScreenSourceTest, AsksForOneMonitorWithoutTheCursorAndOpensTheRemoteOnceAllowed) {
-    PortalScreenSource source(clock, sourceBus);
+    PortalScreenSource source(clock_, sourceBus_);
     StartSource(source);
     EXPECT_EQ(source.State().phase, Phase::kStarting);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return portal.Count(QStringLiteral("OpenPipeWireRemote")) == 1; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return portal_.Count(QStringLiteral("OpenPipeWireRemote")) == 1; }, kWaitMs));
 
-    ASSERT_GE(portal.calls.size(), 4u);
-    EXPECT_EQ(portal.calls[0].method, QStringLiteral("CreateSession"));
-    EXPECT_EQ(portal.calls[1].method, QStringLiteral("SelectSources"));
-    EXPECT_EQ(portal.calls[1].options.value(QStringLiteral("types")).toUInt(), 1u) << "monitors";
-    EXPECT_EQ(portal.calls[1].options.value(QStringLiteral("cursor_mode")).toUInt(), 1u) << "cursor hidden";
-    EXPECT_FALSE(portal.calls[1].options.value(QStringLiteral("multiple")).toBool());
-    EXPECT_EQ(portal.calls[2].method, QStringLiteral("Start"));
+    ASSERT_GE(portal_.calls.size(), 4u);
+    EXPECT_EQ(portal_.calls[0].method, QStringLiteral("CreateSession"));
+    EXPECT_EQ(portal_.calls[1].method, QStringLiteral("SelectSources"));
+    EXPECT_EQ(portal_.calls[1].options.value(QStringLiteral("types")).toUInt(), 1u) << "monitors";
+    EXPECT_EQ(portal_.calls[1].options.value(QStringLiteral("cursor_mode")).toUInt(), 1u) << "cursor hidden";
+    EXPECT_FALSE(portal_.calls[1].options.value(QStringLiteral("multiple")).toBool());
+    EXPECT_EQ(portal_.calls[2].method, QStringLiteral("Start"));
 
     // The remote handed over leads nowhere: the stream on node 57 runs,
     // then ends, and the source says so without asking the desktop again.
     ASSERT_TRUE(Reached(Phase::kUnavailable));
     EXPECT_TRUE(WasRunning());
-    EXPECT_EQ(portal.Count(QStringLiteral("CreateSession")), 1);
+    EXPECT_EQ(portal_.Count(QStringLiteral("CreateSession")), 1);
     source.Stop();
     EXPECT_EQ(source.State().phase, Phase::kStopped);
 }
 
 TEST_F(PortalScreenSourceTest, ARefusalIsNotAskedAgainUntilTheNextStart) {
-    portal.consent = false;
-    PortalScreenSource source(clock, sourceBus);
+    portal_.consent = false;
+    PortalScreenSource source(clock_, sourceBus_);
     StartSource(source);
     ASSERT_TRUE(Reached(Phase::kUnavailable));
-    EXPECT_EQ(states.back().detail, "screen sharing was refused");
+    EXPECT_EQ(states_.back().detail, "screen sharing was refused");
     EXPECT_FALSE(WasRunning());
     QTest::qWait(200);  // long enough for a retry to show
-    EXPECT_EQ(portal.Count(QStringLiteral("CreateSession")), 1);
-    EXPECT_EQ(portal.Count(QStringLiteral("OpenPipeWireRemote")), 0);
+    EXPECT_EQ(portal_.Count(QStringLiteral("CreateSession")), 1);
+    EXPECT_EQ(portal_.Count(QStringLiteral("OpenPipeWireRemote")), 0);
 
-    portal.consent = true;
+    portal_.consent = true;
     StartSource(source);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return portal.Count(QStringLiteral("OpenPipeWireRemote")) == 1; }, kWaitMs));
-    EXPECT_EQ(portal.Count(QStringLiteral("CreateSession")), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return portal_.Count(QStringLiteral("OpenPipeWireRemote")) == 1; }, kWaitMs));
+    EXPECT_EQ(portal_.Count(QStringLiteral("CreateSession")), 2);
     source.Stop();
 }
 
 TEST_F(PortalScreenSourceTest, ASessionTheDesktopClosesEndsTheSourceWithoutAskingAgain) {
-    portal.answerStart = false;
-    PortalScreenSource source(clock, sourceBus);
+    portal_.answerStart = false;
+    PortalScreenSource source(clock_, sourceBus_);
     StartSource(source);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return portal.Count(QStringLiteral("Start")) == 1; }, kWaitMs));
-    portal.CloseSession();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return portal_.Count(QStringLiteral("Start")) == 1; }, kWaitMs));
+    portal_.CloseSession();
     ASSERT_TRUE(Reached(Phase::kUnavailable));
-    EXPECT_EQ(states.back().detail, "screen sharing was ended by the desktop");
+    EXPECT_EQ(states_.back().detail, "screen sharing was ended by the desktop");
     QTest::qWait(200);  // long enough for a retry to show
-    EXPECT_EQ(portal.Count(QStringLiteral("CreateSession")), 1);
+    EXPECT_EQ(portal_.Count(QStringLiteral("CreateSession")), 1);
     source.Stop();
 }
 
 TEST_F(PortalScreenSourceTest, WithoutAPortalTheSourceSaysSo) {
-    PortalScreenSource source(clock, sourceBus);
-    portal.bus.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
+    PortalScreenSource source(clock_, sourceBus_);
+    portal_.bus.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
     StartSource(source);
     ASSERT_TRUE(Reached(Phase::kUnavailable));
-    EXPECT_NE(states.back().detail.find("not available"), std::string::npos) << states.back().detail;
+    EXPECT_NE(states_.back().detail.find("not available"), std::string::npos) << states_.back().detail;
 }
 
 }  // namespace
