@@ -9,9 +9,12 @@
 #include <pipewire/pipewire.h>
 #include <spa/param/video/format-utils.h>
 #include <spa/pod/builder.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -155,6 +158,25 @@ private:
     std::atomic<uint64_t> frames_{0};
 };
 
+// A connection to the private daemon's socket, as the desktop portal hands
+// one over; -1 when it cannot be made.
+int ConnectToDaemon() {
+    const char* folder = std::getenv("PIPEWIRE_RUNTIME_DIR");
+    if (folder == nullptr) return -1;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = std::string(folder) + "/pipewire-0";
+    if (path.size() >= sizeof address.sun_path) return -1;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 struct Seen {
     std::mutex mutex;
     std::vector<light::RgbCell> colours;
@@ -182,8 +204,10 @@ TEST(PipeWireVideoSampler, SamplesTheStreamsColourAtMostTenTimesASecond) {
     Seen seen;
     PipeWireVideoSampler sampler(clock);
     std::string error;
+    const int remote = ConnectToDaemon();
+    ASSERT_GE(remote, 0) << "no connection to the private PipeWire";
     ASSERT_TRUE(sampler.Start(
-        -1, video.NodeId(),
+        remote, video.NodeId(),
         [&](const light::RgbCell& colour) {
             const std::lock_guard<std::mutex> lock(seen.mutex);
             seen.colours.push_back(colour);
@@ -202,7 +226,11 @@ TEST(PipeWireVideoSampler, SamplesTheStreamsColourAtMostTenTimesASecond) {
     ASSERT_TRUE(testing::Eventually([&] { return video.FramesSent() >= framesBefore + 3; }));
     EXPECT_EQ(sampler.SamplesTaken(), 1u);
 
+    // Frames made before the repaint may still be on their way: the sample
+    // after the 100 ms is taken once newer ones have come.
     video.Show(0xff, 0, 0);
+    const uint64_t framesAtRepaint = video.FramesSent();
+    ASSERT_TRUE(testing::Eventually([&] { return video.FramesSent() >= framesAtRepaint + 5; }));
     clock.Advance(100);
     ASSERT_TRUE(testing::Eventually([&] { return seen.Count() == 2; }));
     EXPECT_EQ(seen.Last(), (light::RgbCell{0xff, 0, 0}));
