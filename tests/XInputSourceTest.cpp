@@ -1,12 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <linux/input-event-codes.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/types.h>
 #include <sys/uio.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +13,7 @@
 #include <xcb/xcbext.h>
 
 #include "Eventually.h"
+#include "PrivateXvfb.h"
 #include "XInputSource.h"
 
 namespace ivra {
@@ -85,53 +81,6 @@ TEST(XInputSource, RefusesWaylandAndAMissingDisplayWithTheReason) {
     EXPECT_EQ(XInputSource(":no-display").Unavailable(), "the X display could not be opened");
 }
 
-// A private X server (Xvfb on a free display) for one test; the test is
-// skipped where Xvfb is not installed.
-class PrivateXServer {
-public:
-    PrivateXServer() {
-        int ready[2];
-        if (::pipe(ready) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(ready[0]);
-            const std::string fd = std::to_string(ready[1]);
-            // -noreset: the server does not start over (and write its number
-            // again) whenever its last client leaves.
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0",
-                     "320x240x24", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(ready[1]);
-        // Xvfb writes its display number once it accepts connections.
-        // The pipe stays open while the server runs: a write to a closed
-        // one would end the server.
-        ready_ = ready[0];
-        pollfd polled{ready_, POLLIN, 0};
-        char number[16] = {};
-        if (pid_ > 0 && ::poll(&polled, 1, 10000) == 1 && ::read(ready_, number, sizeof number - 1) > 0) {
-            display_ = ":" + std::string(number, std::strcspn(number, "\n"));
-        }
-    }
-    ~PrivateXServer() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        if (ready_ >= 0) ::close(ready_);
-    }
-    PrivateXServer(const PrivateXServer&) = delete;
-    PrivateXServer& operator=(const PrivateXServer&) = delete;
-
-    // ":N", or empty when the server did not start.
-    const std::string& Display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    int ready_ = -1;
-    std::string display_;
-};
-
 // Presses and releases a pointer button through the XTEST extension, as if
 // the user clicked (the server treats it as the real device's click).
 bool FakeClick(xcb_connection_t* xcb, uint8_t button) {
@@ -163,9 +112,7 @@ bool FakeClick(xcb_connection_t* xcb, uint8_t button) {
 // that window from the press to the release, and the release must still
 // reach the source.
 TEST(XInputSource, AClickOnAnotherWindowGivesBothItsPressAndItsRelease) {
-    PrivateXServer server;
-    // Xvfb is installed with the build's packages (scripts/install-deps.sh):
-    // a server that does not start is a failure, never a skip.
+    sim::PrivateXvfb server;
     ASSERT_FALSE(server.Display().empty()) << "Xvfb could not be started";
     ScopedEnvironment noWayland("WAYLAND_DISPLAY", nullptr);
     ScopedEnvironment session("XDG_SESSION_TYPE", "x11");
