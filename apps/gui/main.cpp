@@ -32,6 +32,8 @@
 #include "SimAudioBackend.h"
 #include "audio/AudioBackendRouter.h"
 #include "audio/LinuxAudioBackends.h"
+#include "companion/SessionScreenSource.h"
+#include "companion/SoundSources.h"
 #include "SimHidBackend.h"
 #include "SimulateOption.h"
 #include "TerminationWatch.h"
@@ -222,6 +224,10 @@ int main(int argc, char** argv) {
     }
     ivra::shell::MainWnd window(*backend, catalogue.catalogue);
     window.SetAudioBackend(&audio);
+    // The music and screen-colour effects capture what the computer plays and
+    // shows, only while the keyboard shows one of them.
+    window.SetLightSources([] { return ivra::companion::MakeSoundSource(ivra::companion::kDefaultSoundSource); },
+                           [] { return ivra::companion::MakeSessionScreenSource(); });
     if (startLanguage) window.SetStartLanguage(*startLanguage);
     QString error;
     // Without its skin the window would be an empty frame holding the

@@ -2,6 +2,7 @@
 // lighting part computes it, printed frame by frame or streamed to the
 // device with the figures of the stream.
 #include <chrono>
+#include <memory>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -11,6 +12,9 @@
 #include "DeviceSession.h"
 #include "PartCommands.h"
 #include "StopSignals.h"
+#include "companion/ScreenSources.h"
+#include "companion/SoundSources.h"
+#include "services/CompanionFeeds.h"
 #include "services/DeviceService.h"
 
 namespace ivra::cli {
@@ -25,6 +29,7 @@ constexpr const char* kPreviewHelp = "Usage: ivractl [--simulate keyboard] light
                                      "another effect with the profile's other light settings, without saving it.\n";
 
 constexpr const char* kStreamHelp = "Usage: ivractl [--simulate keyboard] light stream [--effect N] [--for-ms N]\n"
+                                    "                                    [--source SOURCE]\n"
                                     "\n"
                                     "Lets the program control the keyboard's lights and streams the effect's frames\n"
                                     "to it, whatever the effect, until Ctrl+C or SIGTERM (or --for-ms): a frame goes\n"
@@ -33,7 +38,14 @@ constexpr const char* kStreamHelp = "Usage: ivractl [--simulate keyboard] light 
                                     "keep-alive every 500 ms. Prints once a second the frames sent (keep-alives\n"
                                     "among them), replaced by a newer frame before they could be sent, failed, and\n"
                                     "not sent because they equalled the last one, and the chunks the transport\n"
-                                    "dropped while busy.\n";
+                                    "dropped while busy.\n"
+                                    "\n"
+                                    "The music effect (--effect 29) takes the sound the computer plays\n"
+                                    "(--source default: the sound server's monitor of the default output) or a WAV\n"
+                                    "file (--source FILE.wav, played once); the screen-colour effect (--effect 30)\n"
+                                    "the screen's colour (--source screen: the X11 screen) or a fixed colour\n"
+                                    "(--source RRGGBB). With --debug each line also gives the band levels or the\n"
+                                    "screen colour.\n";
 
 bool TakeNumber(const std::vector<std::string>& args, size_t& i, long long low, long long high, long long& out) {
     if (i + 1 >= args.size()) return false;
@@ -68,6 +80,47 @@ void PrintFrame(CommandContext& context, size_t index, const std::vector<uint32_
     } else {
         context.Out() << line << "\n";
     }
+}
+
+const char* PhaseText(light::FeedSourceState::Phase phase) {
+    using Phase = light::FeedSourceState::Phase;
+    switch (phase) {
+        case Phase::kStopped: return "stopped";
+        case Phase::kStarting: return "connecting";
+        case Phase::kRunning: return "capturing";
+        case Phase::kUnavailable: return "not available";
+    }
+    return "";
+}
+
+// "RRGGBB", or "none" before the first colour.
+std::string ColourText(const std::optional<light::ScreenColour>& colour) {
+    if (!colour) return "none";
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X%02X%02X", (*colour)[0], (*colour)[4], (*colour)[8]);
+    return text;
+}
+
+// The screen-colour source `--source` names: "screen" (the X11 screen) or a
+// fixed colour RRGGBB. Null with the reason when there is none.
+std::unique_ptr<light::IScreenColourSource> MakeScreenSourceFor(const std::string& source, std::string& problem) {
+    if (source == "screen") {
+        const companion::ScreenSession session = companion::DetectScreenSession();
+        switch (session.kind) {
+            case companion::ScreenSessionKind::kX11: return companion::MakeX11ScreenSource(DefaultSystemClock());
+            case companion::ScreenSessionKind::kWaylandPortal:
+                problem =
+                    "on Wayland the screen is shared through the desktop portal, which the program's window asks "
+                    "for; use --source RRGGBB here";
+                return nullptr;
+            case companion::ScreenSessionKind::kNone: problem = session.detail; return nullptr;
+        }
+    }
+    if (const std::optional<light::ScreenColour> colour = companion::ParseFixedScreenColour(source)) {
+        return std::make_unique<companion::FixedScreenColourSource>(*colour);
+    }
+    problem = "--source must be screen or a colour RRGGBB, not \"" + source + "\"";
+    return nullptr;
 }
 
 // Connects and, when asked, runs another effect on the device's lights
@@ -114,6 +167,7 @@ int RunLightPreview(CommandContext& context, const std::vector<std::string>& arg
 int RunLightStream(CommandContext& context, const std::vector<std::string>& args) {
     long long forMs = -1;
     std::optional<long long> effect;
+    std::optional<std::string> source;
     for (size_t i = 0; i < args.size(); ++i) {
         long long value = 0;
         if (args[i] == "--help") {
@@ -123,9 +177,24 @@ int RunLightStream(CommandContext& context, const std::vector<std::string>& args
             forMs = value;
         } else if (args[i] == "--effect" && TakeNumber(args, i, 0, 255, value)) {
             effect = value;
+        } else if (args[i] == "--source" && i + 1 < args.size()) {
+            source = args[++i];
         } else {
             return UsageError(context, "light stream: bad argument \"" + args[i] + "\"", kStreamHelp);
         }
+    }
+    const bool music = effect == CompanionFeeds::kMusicEffect;
+    const bool screen = effect == CompanionFeeds::kScreenColourEffect;
+    if (source && !music && !screen) {
+        return UsageError(context, "light stream: --source goes with --effect 29 or 30", kStreamHelp);
+    }
+    std::unique_ptr<light::ISoundFrameSource> soundSource;
+    std::unique_ptr<light::IScreenColourSource> screenSource;
+    if (music) soundSource = companion::MakeSoundSource(source.value_or(companion::kDefaultSoundSource));
+    if (screen) {
+        std::string problem;
+        screenSource = MakeScreenSourceFor(source.value_or("screen"), problem);
+        if (!screenSource) return UsageError(context, "light stream: " + problem, kStreamHelp);
     }
     StopSignals stopSignals;  // before any thread starts
     DeviceSession session(context, NeededPart::kLighting);
@@ -133,10 +202,20 @@ int RunLightStream(CommandContext& context, const std::vector<std::string>& args
     if (lighting == nullptr) return kExitFailed;
     KestrelUSBDevice& device = session.Device();
     const std::string& name = session.DeviceName();
+    // The effect's data, captured while it streams (gone before the session).
+    CompanionFeeds feeds(session.Service());
+    feeds.SetSoundSource(std::move(soundSource));
+    feeds.SetScreenSource(std::move(screenSource));
+    if ((music || screen) && session.Service().CompanionLights() != lighting) {
+        context.Err() << "ivractl: the music and screen-colour data go to the keyboard; the " << name
+                      << " does not take them\n";
+    }
     session.OnOwner([&] {
         lighting->SetStreamEveryEffect(true);
         device.SetLightControl(true);
+        feeds.Refresh();
     });
+    light::FeedSourceState lastState;
     if (DeviceService::ThroughReceiver(device)) {
         context.Err() << "ivractl: the " << name
                       << " is connected through its receiver; frames are not streamed there\n";
@@ -159,6 +238,13 @@ int RunLightStream(CommandContext& context, const std::vector<std::string>& args
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - waitStart).count();
         const LightStreamCounters now = lighting->StreamCounters();
         const uint64_t dropped = DeviceService::DroppedLightChunksOf(device);
+        // What the capture says, when it changes (a server gone, a file ended).
+        const light::FeedSourceState state = music ? feeds.SoundState() : feeds.ScreenState();
+        if ((music || screen) && state != lastState) {
+            context.Err() << "ivractl: " << (music ? "music" : "screen colour") << ": " << PhaseText(state.phase)
+                          << (state.detail.empty() ? "" : ": " + state.detail) << "\n";
+            lastState = state;
+        }
         Json::Value line(Json::objectValue);
         line["sent"] = static_cast<Json::UInt64>(now.sent - last.sent);
         line["replaced"] = static_cast<Json::UInt64>(now.replaced - last.replaced);
@@ -167,6 +253,20 @@ int RunLightStream(CommandContext& context, const std::vector<std::string>& args
         line["keptAlive"] = static_cast<Json::UInt64>(now.keptAlive - last.keptAlive);
         line["droppedChunks"] = static_cast<Json::UInt64>(dropped - lastDropped);
         line["ms"] = static_cast<Json::Int64>(waitMs);
+        std::string data;
+        if (context.Options().debug && music) {
+            Json::Value bands(Json::arrayValue);
+            for (int32_t level : feeds.LastBandLevels()) {
+                bands.append(level);
+                data += (data.empty() ? "" : " ") + std::to_string(level);
+            }
+            line["bands"] = bands;
+            data = ", bands " + data;
+        }
+        if (context.Options().debug && screen) {
+            line["screen"] = ColourText(feeds.LastScreenColour());
+            data = ", screen " + line["screen"].asString();
+        }
         if (context.Options().json) {
             WriteJsonLine(context.Out(), line);
         } else {
@@ -174,11 +274,13 @@ int RunLightStream(CommandContext& context, const std::vector<std::string>& args
                           << line["keptAlive"].asUInt64() << "), replaced " << line["replaced"].asUInt64()
                           << ", failed " << line["failed"].asUInt64() << ", unchanged " << line["unchanged"].asUInt64()
                           << ", chunks dropped " << line["droppedChunks"].asUInt64() << " in " << waitMs << " ms"
-                          << std::endl;
+                          << data << std::endl;
         }
         last = now;
         lastDropped = dropped;
         if (stop) break;
+        // A WAV file played to its end ends the stream.
+        if (music && state.phase == light::FeedSourceState::Phase::kStopped && feeds.Count().soundFrames > 0) break;
     }
     session.OnOwner([&] { device.SetLightControl(false); });
     lighting->StopStream();

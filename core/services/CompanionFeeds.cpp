@@ -86,6 +86,7 @@ void CompanionFeeds::FeedSoundFrame(const light::SoundFrame& frame) {
 void CompanionFeeds::FeedScreenColour(const light::ScreenColour& colour) {
     ILightingPart* lights = devices_.CompanionLights();
     std::lock_guard<std::mutex> lock(mutex_);
+    lastColour_ = colour;
     if (lights == nullptr) {
         ++counters_.dropped;
         return;
@@ -110,6 +111,11 @@ CompanionFeeds::Counters CompanionFeeds::Count() const {
 light::AudioBandLevels CompanionFeeds::LastBandLevels() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return lastLevels_;
+}
+
+std::optional<light::ScreenColour> CompanionFeeds::LastScreenColour() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lastColour_;
 }
 
 void CompanionFeeds::SourceStateChanged() {

@@ -69,8 +69,10 @@ public:
         uint64_t dropped = 0;        // data with no keyboard to take it
     };
     Counters Count() const;
-    // The band levels last handed on (all zero before the first).
+    // The band levels last handed on (all zero before the first), and the
+    // screen colour (none before the first).
     light::AudioBandLevels LastBandLevels() const;
+    std::optional<light::ScreenColour> LastScreenColour() const;
 
 private:
     void SourceStateChanged();
@@ -86,6 +88,7 @@ private:
     mutable std::mutex mutex_;  // the reducer, the counters and the last levels
     light::SoundFrameReducer reducer_;
     light::AudioBandLevels lastLevels_{};
+    std::optional<light::ScreenColour> lastColour_;
     Counters counters_;
 };
 

@@ -192,10 +192,14 @@ QPixmap DrawDeviceIcon(const DeviceIconImage& image, int size, qreal devicePixel
     return pixmap;
 }
 
-QIcon DeviceOptionIcon(const QString& normalImage, const QString& selectedImage, int size) {
+QIcon DeviceOptionIcon(const QString& normalImage, const QString& selectedImage, int size, bool synchronised) {
     QIcon icon;
-    const QPixmap normal = DrawDeviceIcon(ParseDeviceIconName(normalImage), size);
-    const QPixmap selected = DrawDeviceIcon(ParseDeviceIconName(selectedImage), size);
+    DeviceIconImage normalLook = ParseDeviceIconName(normalImage);
+    DeviceIconImage selectedLook = ParseDeviceIconName(selectedImage);
+    normalLook.synchro = normalLook.synchro || synchronised;
+    selectedLook.synchro = selectedLook.synchro || synchronised;
+    const QPixmap normal = DrawDeviceIcon(normalLook, size);
+    const QPixmap selected = DrawDeviceIcon(selectedLook, size);
     icon.addPixmap(normal, QIcon::Normal, QIcon::Off);
     icon.addPixmap(selected, QIcon::Normal, QIcon::On);
     icon.addPixmap(normal, QIcon::Disabled, QIcon::Off);

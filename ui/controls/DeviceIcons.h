@@ -28,7 +28,9 @@ QPixmap DrawDeviceIcon(const DeviceIconImage& image, int size, qreal devicePixel
 
 // An option's icon: normal when unselected (and when disabled), the
 // selected image when selected.
-QIcon DeviceOptionIcon(const QString& normalImage, const QString& selectedImage, int size);
+// `synchronised` marks the device as in step whatever the names say (the
+// keyboard's pictures are the same in and out of step).
+QIcon DeviceOptionIcon(const QString& normalImage, const QString& selectedImage, int size, bool synchronised = false);
 
 // The accent of selected icons and marks.
 QColor DeviceIconAccent();

@@ -90,11 +90,11 @@ QLabel* DeviceOptionUI::NameLabel() const {
     return nameLabel_;
 }
 
-void DeviceOptionUI::ShowImages(const QString& normal, const QString& selected) {
+void DeviceOptionUI::ShowImages(const QString& normal, const QString& selected, bool synchronised) {
     shownNormal_ = normal;
     shownSelected_ = selected;
     if (QAbstractButton* option = SelectOption()) {
-        option->setIcon(DeviceOptionIcon(normal, selected, kIconSize));
+        option->setIcon(DeviceOptionIcon(normal, selected, kIconSize, synchronised));
         option->setIconSize(QSize(kIconSize, kIconSize));
     }
 }
@@ -116,7 +116,7 @@ void DeviceOptionUI::ApplySynchroImages() {
     QAbstractButton* synchro = SynchroOption();
     if (synchro != nullptr) synchro->hide();
     if (synchro != nullptr && synchro->isChecked()) {
-        ShowImages(icons_.synchroNormal, icons_.synchroSelected);
+        ShowImages(icons_.synchroNormal, icons_.synchroSelected, true);
     } else {
         ShowImages(icons_.normal, icons_.selected);
     }

@@ -72,7 +72,7 @@ public:
     QLabel* NameLabel() const;
 
 private:
-    void ShowImages(const QString& normal, const QString& selected);
+    void ShowImages(const QString& normal, const QString& selected, bool synchronised = false);
 
     int kind_ = 0;
     int variant_ = 0;
