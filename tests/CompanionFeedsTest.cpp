@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "SimKeyboard.h"
 #include "SimKeyboardCatalogue.h"
 #include "TemporaryFolder.h"
+#include "companion/SoundFrameBuilder.h"
 #include "base/UiLoop.h"
 #include "drivers/KestrelUSBDevice.h"
 #include "services/CompanionFeeds.h"
@@ -68,7 +70,11 @@ protected:
     void Plug() {
         backend_.Plug(keyboard_);
         ASSERT_EQ(service_.ScanOnce(), ScanPassResult::kDone);
-        loop_.Pump();
+        // The connect timer runs: the keyboard reads its state.
+        for (int i = 0; i < 20; ++i) {
+            clock_.Advance(100);
+            loop_.Pump();
+        }
     }
     ILightingPart& Lights() { return *service_.Pages().at(0).device->Lighting(); }
 
@@ -142,6 +148,44 @@ TEST_F(CompanionFeedsTest, EveryThirdFrameReachesTheKeyboardAndNothingWithoutIt)
     const std::vector<std::vector<uint32_t>> frames = Lights().PreviewFrames(std::nullopt, 1);
     ASSERT_FALSE(frames.empty());
     EXPECT_EQ(light::LedColour(frames.back().at(0)), (light::Rgb{10, 20, 30}));
+}
+
+// A tone's loudness shows in the music effect's bars: the keys the bars
+// reach in a frame grow with it, and silence reaches none.
+TEST_F(CompanionFeedsTest, TheStreamedFramesFollowTheTonesLevel) {
+    std::vector<std::string> notices;
+    ASSERT_TRUE(service_.LoadCurrentProfile(*service_.Pages().at(0).device, notices).Ready());
+    Plug();
+    feeds_.Refresh();
+    light::AudioLightSettings music = Lights().AudioLight();
+    music.mode = 0;  // vertical bars
+    music.sevenColourFlags = 0;
+    music.foreground = {0, 255, 0};
+    music.background = {0, 0, 60};
+    ASSERT_TRUE(Lights().ChangeAudioLight(music).Ok());
+    Lights().TryEffect(29);
+    const auto reached = [&](double amplitude) {
+        companion::SoundFrameBuilder builder(48000);
+        std::vector<float> tone(48000 / 5);  // 200 ms
+        // A chord of tones, one in every few bands, so every bar has something.
+        for (size_t i = 0; i < tone.size(); ++i) {
+            double sum = 0;
+            for (double hz = 40; hz < 15000; hz *= 1.6) sum += std::sin(2 * M_PI * hz * static_cast<double>(i) / 48000);
+            tone[i] = static_cast<float>(amplitude * sum / 13);
+        }
+        builder.Push(tone, [&](const light::SoundFrame& frame) { sound_->Give(frame); });
+        // One step of the effect with the last band set handed on.
+        const std::vector<uint32_t> frame = Lights().PreviewFrames(std::nullopt, 1).back();
+        size_t lit = 0;
+        for (uint32_t led : frame) lit += light::LedColour(led) == music.foreground ? 1 : 0;
+        return lit;
+    };
+    const size_t silent = reached(0.0);
+    const size_t quiet = reached(0.1);
+    const size_t loud = reached(1.0);
+    EXPECT_EQ(silent, 0u) << quiet << " " << loud;
+    EXPECT_GT(quiet, silent);
+    EXPECT_GT(loud, quiet);
 }
 
 }  // namespace
