@@ -29,10 +29,20 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace ivra;
-    if (size < 4) return 0;
+    if (size < 5) return 0;
     const uint32_t kind = static_cast<uint32_t>(data[0]) | static_cast<uint32_t>(data[1]) << 8 |
                           static_cast<uint32_t>(data[2]) << 16 | static_cast<uint32_t>(data[3]) << 24;
-    const std::span<const uint8_t> bytes(data + 4, size - 4);
+    // Most inputs are taken as they are; with the low bit of the fifth byte
+    // the rest is repeated to the kind's size, so the decoding and the
+    // effects see many accepted frames and not only refusals.
+    std::vector<uint8_t> payload(data + 5, data + size);
+    const size_t wanted = light::CompanionDataSize(kind);
+    if ((data[4] & 1) != 0 && wanted != 0 && !payload.empty()) {
+        std::vector<uint8_t> stretched(wanted);
+        for (size_t i = 0; i < wanted; ++i) stretched[i] = payload[i % payload.size()];
+        payload.swap(stretched);
+    }
+    const std::span<const uint8_t> bytes(payload);
     const bool refused = light::CompanionDataProblem(kind, bytes.size()).has_value();
     const auto frame = light::DecodeSoundFrame(bytes);
     const auto colour = light::DecodeScreenColour(bytes);
@@ -48,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LightInfo record{};
     record[light::info::kSelectItem] = static_cast<uint8_t>(kind == light::kSoundFrameKind ? 29 : 30);
     record[light::info::kLight] = 4;
-    std::vector<uint32_t> colours(light::kKeyboardPositions);
+    std::vector<uint32_t> colours(kKeyboardPositions);
     if (colour) {
         engine.Restart(record, false);
         engine.FeedScreenColours(*colour);
