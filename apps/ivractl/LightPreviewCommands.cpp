@@ -109,9 +109,8 @@ std::unique_ptr<light::IScreenColourSource> MakeScreenSourceFor(const std::strin
         switch (session.kind) {
             case companion::ScreenSessionKind::kX11: return companion::MakeX11ScreenSource(DefaultSystemClock());
             case companion::ScreenSessionKind::kWaylandPortal:
-                problem =
-                    "on Wayland the screen is shared through the desktop portal, which the program's window asks "
-                    "for; use --source RRGGBB here";
+                problem = "on Wayland the screen is shared through the desktop portal, which the program's window asks "
+                          "for; use --source RRGGBB here";
                 return nullptr;
             case companion::ScreenSessionKind::kNone: problem = session.detail; return nullptr;
         }

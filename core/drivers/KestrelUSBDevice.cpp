@@ -169,7 +169,8 @@ void KestrelUSBDevice::SetLightStreaming(bool on) {
 }
 
 void KestrelUSBDevice::PaintSynchronised(uint32_t colour) {
-    lights_.WithColours([colour](std::vector<uint32_t>& colours) { std::fill(colours.begin(), colours.end(), colour); });
+    lights_.WithColours(
+        [colour](std::vector<uint32_t>& colours) { std::fill(colours.begin(), colours.end(), colour); });
     OnSynchronisedFrame();
     NotifyLightFrame();
 }

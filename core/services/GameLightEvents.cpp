@@ -15,9 +15,7 @@ constexpr int kLastOwnEffect = 20;
 
 GameLightEvents::GameLightEvents(ITimerService& timers, std::function<ILightingPart*()> selectedLights,
                                  std::function<void()> changed, std::function<void()> leaveSynchronised)
-    : timers_(timers),
-      selectedLights_(std::move(selectedLights)),
-      changed_(std::move(changed)),
+    : timers_(timers), selectedLights_(std::move(selectedLights)), changed_(std::move(changed)),
       leaveSynchronised_(std::move(leaveSynchronised)) {}
 
 GameLightEvents::~GameLightEvents() {
