@@ -329,7 +329,7 @@ PulseMonitorSoundSource::~PulseMonitorSoundSource() {
 void PulseMonitorSoundSource::Start(FrameSink frames, StateSink states) {
     worker_.Stop();
     frames_ = std::move(frames);
-    states_ = std::move(states);
+    state_.SetSink(std::move(states));
     retryMs_ = kFirstRetryMs;
     delivering_ = true;
     Report({Phase::kStarting, "connecting to the sound server"});
@@ -338,28 +338,11 @@ void PulseMonitorSoundSource::Start(FrameSink frames, StateSink states) {
 
 void PulseMonitorSoundSource::Stop() {
     delivering_ = false;
-    const bool wasRunning = worker_.Stop() != WorkerStopOutcome::kNotRunning;
-    bool changed = false;
-    {
-        std::lock_guard<std::mutex> lock(stateLock_);
-        changed = wasRunning && state_.phase != Phase::kStopped;
-        if (changed) state_ = {Phase::kStopped, "stopped"};
-    }
-    if (changed && states_) states_(State());
+    if (worker_.Stop() != WorkerStopOutcome::kNotRunning) Report({Phase::kStopped, "stopped"});
 }
 
 FeedSourceState PulseMonitorSoundSource::State() const {
-    std::lock_guard<std::mutex> lock(stateLock_);
-    return state_;
-}
-
-void PulseMonitorSoundSource::Report(FeedSourceState state) {
-    {
-        std::lock_guard<std::mutex> lock(stateLock_);
-        if (state_ == state) return;
-        state_ = state;
-    }
-    if (states_) states_(state);
+    return state_.State();
 }
 
 bool PulseMonitorSoundSource::Pass() {

@@ -21,6 +21,7 @@
 #include "base/Clock.h"
 #include "base/WorkerThread.h"
 #include "models/lighting/CompanionSources.h"
+#include "models/lighting/FeedStateReporter.h"
 
 namespace ivra::companion {
 
@@ -53,13 +54,11 @@ private:
     // One connection, held until it fails or the source stops; then the
     // pause before the next. False once stopped.
     bool Pass();
-    void Report(light::FeedSourceState state);
+    void Report(const light::FeedSourceState& state) { state_.Report(state); }
 
     IClock& clock_;
     FrameSink frames_;
-    StateSink states_;
-    mutable std::mutex stateLock_;
-    light::FeedSourceState state_;
+    light::FeedStateReporter state_;
     uint32_t retryMs_ = kFirstRetryMs;
     std::atomic<bool> delivering_{false};
     WorkerThread worker_;

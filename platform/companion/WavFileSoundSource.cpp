@@ -24,35 +24,20 @@ void WavFileSoundSource::Start(FrameSink frames, StateSink states) {
     // A finished playback leaves its thread to be joined.
     worker_.Stop();
     frames_ = std::move(frames);
-    states_ = std::move(states);
+    state_.SetSink(std::move(states));
     Report({Phase::kStarting, "reading " + file_.string()});
     worker_.Start([this] { return Play(); });
 }
 
 void WavFileSoundSource::Stop() {
     worker_.Stop();
-    bool changed = false;
-    {
-        std::lock_guard<std::mutex> lock(stateLock_);
-        if (state_.phase == Phase::kStarting || state_.phase == Phase::kRunning) {
-            state_ = {Phase::kStopped, "stopped"};
-            changed = true;
-        }
-    }
-    if (changed && states_) states_(State());
+    // A file played to its end, or refused, keeps saying so.
+    const Phase phase = State().phase;
+    if (phase == Phase::kStarting || phase == Phase::kRunning) Report({Phase::kStopped, "stopped"});
 }
 
 FeedSourceState WavFileSoundSource::State() const {
-    std::lock_guard<std::mutex> lock(stateLock_);
-    return state_;
-}
-
-void WavFileSoundSource::Report(FeedSourceState state) {
-    {
-        std::lock_guard<std::mutex> lock(stateLock_);
-        state_ = state;
-    }
-    if (states_) states_(state);
+    return state_.State();
 }
 
 bool WavFileSoundSource::Play() {

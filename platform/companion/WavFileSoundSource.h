@@ -11,6 +11,7 @@
 #include "base/Clock.h"
 #include "base/WorkerThread.h"
 #include "models/lighting/CompanionSources.h"
+#include "models/lighting/FeedStateReporter.h"
 
 namespace ivra::companion {
 
@@ -31,15 +32,13 @@ public:
 private:
     // The whole playback; false when done.
     bool Play();
-    void Report(light::FeedSourceState state);
+    void Report(const light::FeedSourceState& state) { state_.Report(state); }
 
     const std::filesystem::path file_;
     IClock& clock_;
     const Pace pace_;
     FrameSink frames_;
-    StateSink states_;
-    mutable std::mutex stateLock_;
-    light::FeedSourceState state_;
+    light::FeedStateReporter state_;
     WorkerThread worker_;
 };
 

@@ -244,7 +244,7 @@ XcbScreenSource::~XcbScreenSource() {
 void XcbScreenSource::Start(ColourSink colours, StateSink states) {
     if (worker_.Running()) return;
     colours_ = std::move(colours);
-    states_ = std::move(states);
+    state_.SetSink(std::move(states));
     display_ = requestedDisplay_;
     if (display_.empty()) {
         const char* fromEnvironment = std::getenv("DISPLAY");
@@ -265,22 +265,15 @@ void XcbScreenSource::Stop() {
     }
     SetState(light::FeedSourceState::Phase::kStopped, {});
     colours_ = {};
-    states_ = {};
+    state_.SetSink({});
 }
 
 light::FeedSourceState XcbScreenSource::State() const {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    return state_;
+    return state_.State();
 }
 
 void XcbScreenSource::SetState(light::FeedSourceState::Phase phase, std::string detail) {
-    light::FeedSourceState state{phase, std::move(detail)};
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        if (state == state_) return;
-        state_ = state;
-    }
-    if (states_) states_(state);
+    state_.Report({phase, std::move(detail)});
 }
 
 void XcbScreenSource::AbortBlockingRead() {

@@ -26,6 +26,7 @@
 #include "base/Clock.h"
 #include "base/WorkerThread.h"
 #include "models/lighting/CompanionSources.h"
+#include "models/lighting/FeedStateReporter.h"
 #include "models/lighting/ScreenColourReducer.h"
 
 namespace ivra::companion {
@@ -71,10 +72,9 @@ private:
     const std::string requestedDisplay_;
     std::string display_;  // the one in use
     ColourSink colours_;
-    StateSink states_;
 
-    mutable std::mutex mutex_;  // guards state_ and capture_ (read by the stopping thread)
-    light::FeedSourceState state_;
+    mutable std::mutex mutex_;  // guards capture_ (read by the stopping thread)
+    light::FeedStateReporter state_;
     std::unique_ptr<Capture> capture_;
 
     // The worker's own.

@@ -62,7 +62,7 @@ PortalScreenSource::~PortalScreenSource() {
 void PortalScreenSource::Start(ColourSink colours, StateSink states) {
     if (step_ != Step::kIdle) return;
     colours_ = std::move(colours);
-    states_ = std::move(states);
+    state_.SetSink(std::move(states));
     ++generation_;
     if (!bus_.isConnected()) {
         Fail(QStringLiteral("there is no session D-Bus to reach the desktop portal"));
@@ -80,22 +80,15 @@ void PortalScreenSource::Stop() {
     EndSession();
     SetState(light::FeedSourceState::Phase::kStopped, {});
     colours_ = {};
-    states_ = {};
+    state_.SetSink({});
 }
 
 light::FeedSourceState PortalScreenSource::State() const {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    return state_;
+    return state_.State();
 }
 
 void PortalScreenSource::SetState(light::FeedSourceState::Phase phase, const std::string& detail) {
-    const light::FeedSourceState state{phase, detail};
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        if (state == state_) return;
-        state_ = state;
-    }
-    if (states_) states_(state);
+    state_.Report({phase, detail});
 }
 
 void PortalScreenSource::Request(Step step, const QString& method, QVariantList arguments, QVariantMap options) {

@@ -27,6 +27,7 @@
 
 #include "base/Clock.h"
 #include "models/lighting/CompanionSources.h"
+#include "models/lighting/FeedStateReporter.h"
 
 namespace ivra::companion {
 
@@ -64,7 +65,6 @@ private:
     IClock& clock_;
     QDBusConnection bus_;
     ColourSink colours_;
-    StateSink states_;
     std::unique_ptr<PipeWireVideoSampler> sampler_;
 
     Step step_ = Step::kIdle;
@@ -73,8 +73,7 @@ private:
     QString requestPath_;  // the request whose Response is awaited
     QString sessionPath_;
 
-    mutable std::mutex mutex_;
-    light::FeedSourceState state_;
+    light::FeedStateReporter state_;
 };
 
 }  // namespace ivra::companion
