@@ -28,7 +28,7 @@ int CheckVerb(CommandContext& context, const std::vector<std::string>& args);
 constexpr VerbOption kCheckOptions[] = {
     {"--update-url URL", "the update service's base URL (ending in \"/\"); without it,\n"
                          "UPDATEURL in settings.ini"},
-    {"--timeout-ms N", "the most a check may take to connect and to finish"},
+    {"--timeout-ms N", "the most a check may take to connect and to finish,\n1..60000 (default 60000)"},
 };
 
 constexpr Verb kUpdateVerbList[] = {
@@ -125,25 +125,25 @@ int CheckVerb(CommandContext& context, const std::vector<std::string>& args) {
     std::string url;
     bool urlGiven = false;
     update::HttpLimits limits;
-    for (size_t i = 1; i < args.size(); ++i) {
+    for (size_t i = 1; i < args.size(); i += 2) {
         if (args[i] != "--update-url" && args[i] != "--timeout-ms") {
             return UsageError(context, "update check: unknown option \"" + args[i] + "\"", kUpdateVerbs);
         }
-        if (i + 1 >= args.size())
+        if (i + 1 >= args.size()) {
             return UsageError(context, "update check: " + args[i] + " needs a value", kUpdateVerbs);
+        }
         const std::string& value = args[i + 1];
         if (args[i] == "--update-url") {
             url = value;
             urlGiven = true;
         } else if (args[i] == "--timeout-ms") {
             const auto ms = ParseNumber(value);
-            if (!ms || *ms < 1 || *ms > 600000) {
-                return UsageError(context, "update check: --timeout-ms takes 1..600000", kUpdateVerbs);
+            if (!ms || *ms < 1 || *ms > 60000) {
+                return UsageError(context, "update check: --timeout-ms takes 1..60000", kUpdateVerbs);
             }
             limits.connect = std::chrono::milliseconds(*ms);
             limits.total = std::chrono::milliseconds(*ms);
         }
-        ++i;
     }
     if (!urlGiven) url = StoredUpdateUrl();
     if (url.empty()) {
