@@ -35,6 +35,8 @@ packages=(
   # The music light's spectrum (kissfft) and the screen-colour light's
   # capture of the X11 screen.
   libkissfft-dev libxcb-shm0-dev
+  # The update check's HTTP client, and openssl for its test's certificate.
+  libcurl4-openssl-dev openssl
 )
 if [ "${1:-}" = "--list" ]; then
   printf '%s\n' "${packages[@]}"

@@ -38,6 +38,8 @@ int RunRecoilCommand(CommandContext& context, const std::vector<std::string>& ar
 int RunPowerCommand(CommandContext& context, const std::vector<std::string>& args);
 // audio show | eq | mic | monitor | voice (AudioCommands.cpp).
 int RunAudioCommand(CommandContext& context, const std::vector<std::string>& args);
+// update check (UpdateCommands.cpp).
+int RunUpdateCommand(CommandContext& context, const std::vector<std::string>& args);
 
 // The light noun's verb table (its help).
 const VerbTable& LightVerbs();

@@ -54,6 +54,8 @@ constexpr const char* kHelp = "  --data-dir DIR     the per-user data root\n"
                               "  macro VERB         the macros of a kind (default keyboard): list, add,\n"
                               "                     rename I NAME, delete I, show I, import FILE, export I FILE,\n"
                               "                     write (send the macros to the device)\n"
+                              "  update check       ask the update service about the program and the devices\n"
+                              "                     (--update-url URL, --timeout-ms N); downloads nothing\n"
                               "\n"
                               "Exit status: 0 done, 1 refused or failed, 2 usage error.\n";
 
@@ -175,6 +177,7 @@ int main(int argc, char** argv) {
     if (noun == "recoil") return RunRecoilCommand(context, rest);
     if (noun == "power") return RunPowerCommand(context, rest);
     if (noun == "audio") return RunAudioCommand(context, rest);
+    if (noun == "update") return RunUpdateCommand(context, rest);
     std::cerr << "ivractl: unknown command \"" << noun << "\"\n\n" << HelpText();
     return kExitUsage;
 }

@@ -1,6 +1,7 @@
 #include "services/DeviceService.h"
 
 #include "models/profile/DataLocations.h"
+#include "services/DeviceScheduler.h"
 #include "services/KindRegistry.h"
 #include "transport/DeviceTransport.h"
 
@@ -92,6 +93,29 @@ bool DeviceService::ThroughReceiver(const KestrelUSBDevice& device) {
 
 uint64_t DeviceService::DroppedLightChunksOf(const KestrelUSBDevice& device) {
     return CommandTransportOf(device).DroppedLightChunks();
+}
+
+uint16_t DeviceService::CommandVersionNumberOf(const KestrelUSBDevice& device) {
+    const DeviceTransport& transport = CommandTransportOf(device);
+    if (!transport.IsOpen()) return 0;
+    const HidChannel& channel = transport.ReceiverMode() ? transport.channelB : transport.channelA;
+    return channel.Attributes().versionNumber;
+}
+
+std::vector<UpdateItemRow> DeviceService::UpdateItems(uint32_t installedVersion) {
+    // The program's row is known by its model code, whatever its position.
+    static constexpr std::string_view kProgramModelCode = "ALL";
+    std::vector<UpdateItemRow> rows = catalogue_.UpdateItems();
+    for (size_t n = 0; n < rows.size(); ++n) {
+        UpdateItemRow& row = rows[n];
+        row.currentVersion = 0;
+        if (row.modelCode == kProgramModelCode) {
+            row.currentVersion = static_cast<int32_t>(installedVersion);
+        } else if (n < kDeviceUpdateRows && discovery_ && n < discovery_->Strip().Size()) {
+            row.currentVersion = CommandVersionNumberOf(discovery_->Strip().At(n).Device());
+        }
+    }
+    return rows;
 }
 
 const std::vector<DeviceDiscovery::Page>& DeviceService::Pages() const {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -131,6 +132,18 @@ public:
     static bool ThroughReceiver(const KestrelUSBDevice& device);
     // The light chunks the device's command channel dropped while busy.
     static uint64_t DroppedLightChunksOf(const KestrelUSBDevice& device);
+    // The HID version number (bcdDevice) of the device's open command
+    // channel; 0 while it is closed.
+    static uint16_t CommandVersionNumberOf(const KestrelUSBDevice& device);
+
+    // ---- Update checks ---------------------------------------------------
+    // The catalogue's update item rows with their current versions: row n
+    // (n < kDeviceUpdateRows) has the command channel's version number of
+    // the device whose selector entry is at position n, 0 when that
+    // channel is closed; the program's own row (model code "ALL") has
+    // `installedVersion`. Owner thread (the channels open and close there).
+    std::vector<UpdateItemRow> UpdateItems(uint32_t installedVersion);
+    static constexpr size_t kDeviceUpdateRows = 4;
 
     // ---- Profiles --------------------------------------------------------
     // The store setup of `kindName`'s profiles in `dataFolder` (which need

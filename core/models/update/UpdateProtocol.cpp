@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "base/JsonHelpers.h"
+#include "base/ProgramVersion.h"
 
 namespace ivra::update {
 
@@ -84,6 +85,10 @@ uint32_t InstalledVersionNumber(std::string_view versionText) {
         if (c != '.') digits.push_back(c);
     }
     return ReadVersionNumber(digits, false);
+}
+
+uint32_t InstalledProgramVersion() {
+    return InstalledVersionNumber(ProgramVersionText());
 }
 
 }  // namespace ivra::update

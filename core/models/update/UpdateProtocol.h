@@ -62,5 +62,7 @@ UpdateReply ReadReply(std::string_view reply, uint32_t currentVersion, bool hex)
 // the rest read as a decimal number ("1.0.5" gives 105, "2.10" 210);
 // saturates; no digits give 0.
 uint32_t InstalledVersionNumber(std::string_view versionText);
+// This program's version number (its build version read as above).
+uint32_t InstalledProgramVersion();
 
 }  // namespace ivra::update
