@@ -55,82 +55,82 @@ public:
 class SetWndTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(temp.isValid());
-        oldConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", temp.filePath(QStringLiteral("config")).toUtf8());
+        ASSERT_TRUE(temp_.isValid());
+        oldConfig_ = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", temp_.filePath(QStringLiteral("config")).toUtf8());
         controls::RegisterControlClasses();
         dui::LanguageResources::Instance().LoadLanguage(kSkin + "/lan_en.xml");
-        rows = {{0, 1, 100, "NORVO", "ALL", "M40", "Ivra Wireless Manager", "Beta 1.0"},
-                {2, 2, 0x0105, "NORVO", "K70", "K70_KB", "K70 keyboard", "1.05"}};
-        services.updateRows = [this] { return rows; };
-        services.http = &http;
-        services.updateBaseUrl = "https://updates.example.com/";
-        services.languageConfig = QStringLiteral(IVRA_SOURCE_DIR "/DefaultData/Language.config");
-        services.updateTimeFile = temp.filePath(QStringLiteral("data/updatetime.config"));
-        services.confirm = [this](const QString& text) {
-            confirmed << text;
-            return answer;
+        rows_ = {{0, 1, 100, "NORVO", "ALL", "M40", "Ivra Wireless Manager", "Beta 1.0"},
+                 {2, 2, 0x0105, "NORVO", "K70", "K70_KB", "K70 keyboard", "1.05"}};
+        services_.updateRows = [this] { return rows_; };
+        services_.http = &http_;
+        services_.updateBaseUrl = "https://updates.example.com/";
+        services_.languageConfig = QStringLiteral(IVRA_SOURCE_DIR "/DefaultData/Language.config");
+        services_.updateTimeFile = temp_.filePath(QStringLiteral("data/updatetime.config"));
+        services_.confirm = [this](const QString& text) {
+            confirmed_ << text;
+            return answer_;
         };
-        services.tell = [this](const QString& text) { told << text; };
-        services.openUrl = [this](const QUrl& url) {
-            opened << url;
+        services_.tell = [this](const QString& text) { told_ << text; };
+        services_.openUrl = [this](const QUrl& url) {
+            opened_ << url;
             return true;
         };
-        services.autostartProgram = QStringLiteral("/opt/ivra/bin/ivra-wireless-manager");
+        services_.autostartProgram = QStringLiteral("/opt/ivra/bin/ivra-wireless-manager");
     }
     void TearDown() override {
-        window.reset();
-        if (oldConfig.isNull()) {
+        window_.reset();
+        if (oldConfig_.isNull()) {
             qunsetenv("XDG_CONFIG_HOME");
         } else {
-            qputenv("XDG_CONFIG_HOME", oldConfig);
+            qputenv("XDG_CONFIG_HOME", oldConfig_);
         }
     }
 
     // Builds and shows the window and waits until its check ended.
     ::testing::AssertionResult Open(bool waitForCheck = true) {
-        window = std::make_unique<SetWnd>(services);
-        QSignalSpy finished(window.get(), &SetWnd::CheckFinished);
+        window_ = std::make_unique<SetWnd>(services_);
+        QSignalSpy finished(window_.get(), &SetWnd::CheckFinished);
         QString error;
-        if (!window->Create(kSkin, QStringLiteral("setwnd.ui"), &error)) {
+        if (!window_->Create(kSkin, QStringLiteral("setwnd.ui"), &error)) {
             return ::testing::AssertionFailure() << error.toStdString();
         }
-        window->show();
+        window_->show();
         if (waitForCheck && !finished.wait(5000)) return ::testing::AssertionFailure() << "the check did not end";
         return ::testing::AssertionSuccess();
     }
     template <class T = QWidget>
     T* Control(const char* name) {
-        return window->GetPaintManager().Find<T>(QString::fromLatin1(name));
+        return window_->GetPaintManager().Find<T>(QString::fromLatin1(name));
     }
     QString StatusText() { return Control<QLabel>("Update_Status_text")->text(); }
     static QString Text(const char* key) { return dui::LanguageResources::Instance().Text(QString::fromLatin1(key)); }
 
-    QTemporaryDir temp;
-    QByteArray oldConfig;
-    FakeHttp http;
-    std::vector<UpdateItemRow> rows;
-    SetWndServices services;
-    std::unique_ptr<SetWnd> window;
-    QStringList confirmed;
-    QStringList told;
-    QList<QUrl> opened;
-    bool answer = true;
+    QTemporaryDir temp_;
+    QByteArray oldConfig_;
+    FakeHttp http_;
+    std::vector<UpdateItemRow> rows_;
+    SetWndServices services_;
+    std::unique_ptr<SetWnd> window_;
+    QStringList confirmed_;
+    QStringList told_;
+    QList<QUrl> opened_;
+    bool answer_ = true;
 };
 
 TEST_F(SetWndTest, AnOfferedUpdateIsTickedAndConfirmingOpensItsPageAndHoldsTheWindow) {
-    http.replies["K70_KB"] = R"({"name":"K70","version":"0106","path":"https://example.com/k70.zip"})";
-    http.replies["M40"] = R"({"name":"AP","version":"100","version_name":"Beta 1.0"})";
+    http_.replies["K70_KB"] = R"({"name":"K70","version":"0106","path":"https://example.com/k70.zip"})";
+    http_.replies["M40"] = R"({"name":"AP","version":"100","version_name":"Beta 1.0"})";
     ASSERT_TRUE(Open());
-    EXPECT_EQ(window->size(), QSize(630, 500));
-    const auto list = window->ListRows();
+    EXPECT_EQ(window_->size(), QSize(630, 500));
+    const auto list = window_->ListRows();
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0]->Status(), 7);
     EXPECT_FALSE(list[0]->Check()->isEnabled());
     EXPECT_EQ(list[1]->Status(), 1);
     EXPECT_TRUE(list[1]->Ticked());
     EXPECT_EQ(list[1]->findChild<QLabel*>(QStringLiteral("updateRev"))->text(), QStringLiteral("V0106"));
-    EXPECT_EQ(window->GetCheckState(), CheckState::kUpdatesFound);
+    EXPECT_EQ(window_->GetCheckState(), CheckState::kUpdatesFound);
     EXPECT_EQ(StatusText(), Text("HaveUpdateInfoText"));
     auto* update = Control<QAbstractButton>("update_fw_and_ap");
     EXPECT_TRUE(update->isVisible() && update->isEnabled());
@@ -140,7 +140,7 @@ TEST_F(SetWndTest, AnOfferedUpdateIsTickedAndConfirmingOpensItsPageAndHoldsTheWi
     list[1]->Check()->click();
     ASSERT_TRUE(update->isVisible());
     {
-        QFile file(services.updateTimeFile);
+        QFile file(services_.updateTimeFile);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QDate today = QDate::currentDate();
         EXPECT_TRUE(file.readAll().contains(
@@ -150,9 +150,9 @@ TEST_F(SetWndTest, AnOfferedUpdateIsTickedAndConfirmingOpensItsPageAndHoldsTheWi
     QTest::mouseClick(update, Qt::LeftButton);
     EXPECT_EQ(Control<QStackedWidget>("get_update_tab_layout")->currentIndex(), 1);
     QTest::mouseClick(Control<QAbstractButton>("update_OK_btn"), Qt::LeftButton);
-    ASSERT_EQ(confirmed.size(), 1);
-    EXPECT_TRUE(confirmed[0].contains(QStringLiteral("https://example.com/k70.zip")));
-    EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/k70.zip"))});
+    ASSERT_EQ(confirmed_.size(), 1);
+    EXPECT_TRUE(confirmed_[0].contains(QStringLiteral("https://example.com/k70.zip")));
+    EXPECT_EQ(opened_, QList<QUrl>{QUrl(QStringLiteral("https://example.com/k70.zip"))});
     EXPECT_EQ(list[1]->Status(), 3);
     EXPECT_FALSE(update->isEnabled());
     EXPECT_EQ(Control<QStackedWidget>("get_update_tab_layout")->currentIndex(), 0);
@@ -160,9 +160,9 @@ TEST_F(SetWndTest, AnOfferedUpdateIsTickedAndConfirmingOpensItsPageAndHoldsTheWi
     // Waiting for its download, the row holds the window against its own
     // close button; the main window still closes it.
     QTest::mouseClick(Control<QAbstractButton>("closebtn"), Qt::LeftButton);
-    EXPECT_TRUE(window->isVisible());
-    window->ForceClose();
-    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(window_->isVisible());
+    window_->ForceClose();
+    EXPECT_FALSE(window_->isVisible());
 }
 
 TEST_F(SetWndTest, OnlySecureDownloadPagesTheUserAcceptedAreOpened) {
@@ -177,31 +177,31 @@ TEST_F(SetWndTest, OnlySecureDownloadPagesTheUserAcceptedAreOpened) {
         {"https://example.com/k70.zip", false, true},
     };
     for (const Case& c : cases) {
-        confirmed.clear();
-        told.clear();
-        opened.clear();
-        answer = c.userAccepts;
-        http.replies["K70_KB"] = std::string(R"({"name":"K70","version":"0106","path":")") + c.path + "\"}";
+        confirmed_.clear();
+        told_.clear();
+        opened_.clear();
+        answer_ = c.userAccepts;
+        http_.replies["K70_KB"] = std::string(R"({"name":"K70","version":"0106","path":")") + c.path + "\"}";
         ASSERT_TRUE(Open()) << c.path;
-        const auto list = window->ListRows();
+        const auto list = window_->ListRows();
         ASSERT_EQ(list[1]->Status(), 1) << c.path;
         QTest::mouseClick(Control<QAbstractButton>("update_fw_and_ap"), Qt::LeftButton);
         QTest::mouseClick(Control<QAbstractButton>("update_OK_btn"), Qt::LeftButton);
-        EXPECT_TRUE(opened.isEmpty()) << c.path;
-        EXPECT_EQ(confirmed.size(), c.asked ? 1 : 0) << c.path;
-        EXPECT_EQ(told.size(), c.asked ? 0 : 1) << c.path;
+        EXPECT_TRUE(opened_.isEmpty()) << c.path;
+        EXPECT_EQ(confirmed_.size(), c.asked ? 1 : 0) << c.path;
+        EXPECT_EQ(told_.size(), c.asked ? 0 : 1) << c.path;
         // Not opened: no download to wait for, and the window closes.
         EXPECT_EQ(list[1]->Status(), 1) << c.path;
         EXPECT_FALSE(list[1]->Check()->isEnabled()) << c.path;
         QTest::mouseClick(Control<QAbstractButton>("closebtn"), Qt::LeftButton);
-        EXPECT_FALSE(window->isVisible()) << c.path;
+        EXPECT_FALSE(window_->isVisible()) << c.path;
     }
 }
 
 TEST_F(SetWndTest, TheStatusAreaTellsWhatTheCheckFound) {
     // The worked example: nothing answers, so nothing is known.
     ASSERT_TRUE(Open());
-    auto list = window->ListRows();
+    auto list = window_->ListRows();
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0]->Check()->text(), QStringLiteral("Ivra Wireless Manager"));
     EXPECT_EQ(list[0]->findChild<QLabel*>(QStringLiteral("OldRev"))->text(), QStringLiteral("Beta 1.0"));
@@ -210,81 +210,81 @@ TEST_F(SetWndTest, TheStatusAreaTellsWhatTheCheckFound) {
     EXPECT_EQ(StatusText(), Text("NoUpdateInfoText"));
     EXPECT_FALSE(Control("update_status_ring")->isVisible());
     EXPECT_TRUE(Control("update_status_image")->isVisible());
-    EXPECT_EQ(http.bodies.size(), 2u);
+    EXPECT_EQ(http_.bodies.size(), 2u);
 
-    rows.clear();
+    rows_.clear();
     ASSERT_TRUE(Open());
-    EXPECT_TRUE(window->ListRows().empty());
+    EXPECT_TRUE(window_->ListRows().empty());
     EXPECT_EQ(StatusText(), Text("NoUpdateInfoText"));
 
     // Without an update service nothing is asked, and the window says so.
-    rows = {{2, 2, 0x0105, "NORVO", "K70", "K70_KB", "K70 keyboard", "1.05"}};
-    http.bodies.clear();
-    services.updateBaseUrl.clear();
+    rows_ = {{2, 2, 0x0105, "NORVO", "K70", "K70_KB", "K70 keyboard", "1.05"}};
+    http_.bodies.clear();
+    services_.updateBaseUrl.clear();
     ASSERT_TRUE(Open());
-    EXPECT_TRUE(http.bodies.empty());
-    EXPECT_EQ(window->ListRows().size(), 1u);
+    EXPECT_TRUE(http_.bodies.empty());
+    EXPECT_EQ(window_->ListRows().size(), 1u);
     EXPECT_EQ(StatusText(), Text("UpdateNoServiceText"));
 }
 
 TEST_F(SetWndTest, UpToDateShowsThePreviousCheckDateInTheCurrentLanguage) {
-    QDir().mkpath(temp.filePath(QStringLiteral("data")));
-    QFile stored(services.updateTimeFile);
+    QDir().mkpath(temp_.filePath(QStringLiteral("data")));
+    QFile stored(services_.updateTimeFile);
     ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
     stored.write(R"({"updatelasttime": {"value": "2020-1-2"}})");
     stored.close();
-    http.replies["K70_KB"] = R"({"name":"K70","version":"0105"})";
-    http.replies["M40"] = R"({"name":"AP","version":"100"})";
+    http_.replies["K70_KB"] = R"({"name":"K70","version":"0105"})";
+    http_.replies["M40"] = R"({"name":"AP","version":"100"})";
     ASSERT_TRUE(Open());
-    EXPECT_EQ(window->GetCheckState(), CheckState::kUpToDate);
+    EXPECT_EQ(window_->GetCheckState(), CheckState::kUpToDate);
     EXPECT_EQ(StatusText(), Text("UpdateIsLastText") + "2020-1-2");
     dui::LanguageResources::Instance().LoadLanguage(kSkin + "/lan_cn.xml");
-    window->SendMessage(message::kLanguageChanged, 0, 0);
+    window_->SendMessage(message::kLanguageChanged, 0, 0);
     EXPECT_EQ(StatusText(), Text("UpdateIsLastText") + "2020-1-2");
     EXPECT_NE(Text("UpdateIsLastText"), QStringLiteral("UpdateIsLastText"));
-    EXPECT_EQ(window->ListRows()[0]->findChild<QLabel*>(QStringLiteral("update_status_text"))->text(),
+    EXPECT_EQ(window_->ListRows()[0]->findChild<QLabel*>(QStringLiteral("update_status_text"))->text(),
               Text("UpdateOkText"));
     dui::LanguageResources::Instance().LoadLanguage(kSkin + "/lan_en.xml");
 }
 
 TEST_F(SetWndTest, ClosingDuringACheckThatNeverAnswersReturnsAtOnce) {
-    http.hang = true;
+    http_.hang = true;
     ASSERT_TRUE(Open(false));
     ASSERT_TRUE(QTest::qWaitFor([this] {
-        const std::lock_guard lock(http.mutex);
-        return !http.bodies.empty();
+        const std::lock_guard lock(http_.mutex);
+        return !http_.bodies.empty();
     }));
-    EXPECT_EQ(window->GetCheckState(), CheckState::kChecking);
+    EXPECT_EQ(window_->GetCheckState(), CheckState::kChecking);
     EXPECT_TRUE(Control("update_status_ring")->isVisible());
     QElapsedTimer timer;
     timer.start();
     QTest::mouseClick(Control<QAbstractButton>("closebtn"), Qt::LeftButton);
-    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window_->isVisible());
     EXPECT_LT(timer.elapsed(), 1000);
-    window.reset();  // nothing of the check is left to report to a window that is gone
+    window_.reset();  // nothing of the check is left to report to a window that is gone
     QTest::qWait(0);
 }
 
 TEST_F(SetWndTest, AnUnsupportedDpiFallsBackTo96WithADebugLine) {
     std::vector<std::string> lines;
     SetDebugSink([&lines](std::string_view line) { lines.emplace_back(line); });
-    services.updateBaseUrl.clear();
+    services_.updateBaseUrl.clear();
     ASSERT_TRUE(Open());
-    window->SetDpi(144);
-    EXPECT_EQ(window->Dpi(), 144);
-    EXPECT_EQ(window->size(), QSize(945, 750));
-    window->SetDpi(100);
-    EXPECT_EQ(window->Dpi(), 96);
-    EXPECT_EQ(window->size(), QSize(630, 500));
+    window_->SetDpi(144);
+    EXPECT_EQ(window_->Dpi(), 144);
+    EXPECT_EQ(window_->size(), QSize(945, 750));
+    window_->SetDpi(100);
+    EXPECT_EQ(window_->Dpi(), 96);
+    EXPECT_EQ(window_->size(), QSize(630, 500));
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "SET_WND DPI SET ERROR"), 1);
-    window->SetDpi(96);
+    window_->SetDpi(96);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "SET_WND DPI SET ERROR"), 1);
     SetDebugSink({});
 }
 
 TEST_F(SetWndTest, TheAutostartSwitchWritesAndRemovesTheDesktopEntry) {
-    services.updateBaseUrl.clear();
-    const QString entry = temp.filePath(QStringLiteral("config/autostart/ivra-wireless-manager.desktop"));
+    services_.updateBaseUrl.clear();
+    const QString entry = temp_.filePath(QStringLiteral("config/autostart/ivra-wireless-manager.desktop"));
     ASSERT_EQ(AutostartEntry::EntryPath(), entry);
     ASSERT_TRUE(Open());
     auto* toggle = Control<QAbstractButton>("autostart_btn");

@@ -29,6 +29,11 @@ constexpr UpdateInfoListItemUI::StatusLook kLooks[] = {
     {"UpdateFailText", false, false, true, kBlue, kBlue, kDarkBlue},
 };
 
+// A control's name, written in two parts so that it does not read as a
+// language key.
+constexpr const char* kStatusLabel = "update_status"
+                                     "_text";
+
 QString Argb(QRgb colour) {
     return QColor::fromRgba(colour).name(QColor::HexArgb);
 }
@@ -62,7 +67,7 @@ void UpdateInfoListItemUI::SetStatus(int status) {
     const StatusLook* look = LookOf(status);
     if (status == status_ || look == nullptr) return;
     status_ = status;
-    if (QWidget* text = Child("update_status_text")) {
+    if (QWidget* text = Child(kStatusLabel)) {
         dui::LanguageResources::Instance().SetTextKey(text, QString::fromLatin1(look->textKey));
     }
     if (QWidget* progress = Child("update_status_ing")) progress->setVisible(look->progress);

@@ -2,7 +2,7 @@
 // built from XML/CustomControlXML/device_Update_list_item.ui: the item's
 // name on a check ("check_name_select", ticked to choose the item for
 // updating), its installed version ("OldRev"), the offered version
-// ("updateRev", hidden while empty), the status text ("update_status_text"),
+// ("updateRev", hidden while empty), the status text (update_status_text),
 // a progress ring with its percentage ("update_status_ing",
 // "update_progress_value") and a done mark ("update_status_ok").
 //

@@ -829,8 +829,7 @@ void MainWnd::OpenSettingsWindow(bool centred) {
     services.updateBaseUrl = updateBaseUrl_;
     services.limits = updateLimits_;
     services.languageConfig = programFolder.filePath(QStringLiteral("DefaultData/Language.config"));
-    services.updateTimeFile =
-        QString::fromStdString((UserDataRoot() / "updatetime.config").string());
+    services.updateTimeFile = QString::fromStdString((UserDataRoot() / "updatetime.config").string());
     services.confirm = [this](const QString& text) {
         QWidget* owner = settingsWindow_ ? static_cast<QWidget*>(settingsWindow_.data()) : this;
         return ShowMessageBox(owner, GetSkinFolder(), QString(), text, settingsDpi_, false, 1) == 1;
@@ -894,9 +893,9 @@ void MainWnd::WatchDisplayChanges() {
     connect(qApp, &QGuiApplication::primaryScreenChanged, this, changed);
     const auto watchScreen = [this, changed](QScreen* screen) {
         if (screen == nullptr) return;
-        connect(screen, &QScreen::geometryChanged, this, changed, Qt::UniqueConnection);
-        connect(screen, &QScreen::availableGeometryChanged, this, changed, Qt::UniqueConnection);
-        connect(screen, &QScreen::logicalDotsPerInchChanged, this, changed, Qt::UniqueConnection);
+        connect(screen, &QScreen::geometryChanged, this, changed);
+        connect(screen, &QScreen::availableGeometryChanged, this, changed);
+        connect(screen, &QScreen::logicalDotsPerInchChanged, this, changed);
     };
     for (QScreen* screen : QGuiApplication::screens()) watchScreen(screen);
     connect(qApp, &QGuiApplication::screenAdded, this, watchScreen);

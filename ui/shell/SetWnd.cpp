@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 
@@ -69,6 +70,11 @@ void SetWnd::InitWindow() {
     listLayout_ = pm.FindControl(QStringLiteral("device_update_list_info"));
     languageCombo_ = pm.Find<QComboBox>(QStringLiteral("Language_combox_info"));
     updatePages_ = pm.Find<QStackedWidget>(QStringLiteral("get_update_tab_layout"));
+    // The list lies on the window's own background.
+    if (auto* scroll = pm.Find<QScrollArea>(QStringLiteral("update_list_scroll"))) {
+        scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget, QScrollArea > QWidget > QWidget "
+                                             "{ background: transparent; }"));
+    }
     if (auto* autostart = pm.Find<QAbstractButton>(QStringLiteral("autostart_btn"))) {
         const QSignalBlocker quiet(autostart);
         autostart->setChecked(AutostartEntry(services_.autostartProgram).Enabled());
