@@ -109,7 +109,11 @@ int main(int argc, char** argv) {
                                                       "server) or simulated (the simulated devices' cards). "
                                                       "Simulated with --simulate, else real."),
                                        QStringLiteral("mode"));
+    // The desktop's autostart entry starts the program this way.
+    const QCommandLineOption tray(QStringLiteral("tray"),
+                                  QStringLiteral("Start in the tray, with the window hidden (where there is a tray)."));
     parser.addOption(simulate);
+    parser.addOption(tray);
     parser.addOption(audioMode);
     parser.addOption(testProbe);
     parser.addOption(debug);
@@ -229,6 +233,7 @@ int main(int argc, char** argv) {
     window.SetLightSources([] { return ivra::companion::MakeSoundSource(ivra::companion::kDefaultSoundSource); },
                            [] { return ivra::companion::MakeSessionScreenSource(); });
     if (startLanguage) window.SetStartLanguage(*startLanguage);
+    window.SetStartHidden(parser.isSet(tray));
     QString error;
     // Without its skin the window would be an empty frame holding the
     // single-instance lock: say why and stop instead.

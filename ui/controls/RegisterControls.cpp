@@ -1,5 +1,6 @@
 #include "controls/RegisterControls.h"
 
+#include "controls/CircleProgressUI.h"
 #include "controls/ColourPaletteUI.h"
 #include "controls/ComboEditContainerElementUI.h"
 #include "controls/DeviceKeyButtonUI.h"
@@ -9,6 +10,7 @@
 #include "controls/RedioMacroButtonUI.h"
 #include "controls/SelectPanelUI.h"
 #include "controls/SwatchAccessible.h"
+#include "controls/UpdateInfoListItemUI.h"
 #include "dui/ControlFactory.h"
 
 namespace ivra::controls {
@@ -24,6 +26,10 @@ struct ControlClass {
 // when they do.
 const ControlClass* Classes(size_t& count) {
     static const ControlClass classes[] = {
+        {"CircleProgressUI", CircleProgressUI::kClassName,
+         [](QWidget* parent) { return new CircleProgressUI(parent); }},
+        {"UpdateInfoListItemUI", UpdateInfoListItemUI::kClassName,
+         [](QWidget* parent) { return new UpdateInfoListItemUI(parent); }},
         {"SelectPanelUI", SelectPanelUI::kClassName, [](QWidget* parent) { return new SelectPanelUI(parent); }},
         {"DeviceKeyButtonUI", DeviceKeyButtonUI::kClassName,
          [](QWidget* parent) { return new DeviceKeyButtonUI(parent); }},

@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStackedWidget>
+#include <QWindow>
 #include <QSystemTrayIcon>
 #include <QLayout>
 
@@ -42,6 +43,7 @@
 #include "shell/MsgWnd.h"
 #include "shell/PageFrame.h"
 #include "dui/LanguageResources.h"
+#include "shell/SetWnd.h"
 #include "shell/SharedLighting.h"
 #include "shell/SkinFrame.h"
 #include "shell/WindowMessages.h"
@@ -516,6 +518,8 @@ void MainWnd::Notify(dui::TNotifyUI& msg) {
     } else if (msg.type == QLatin1String("timer")) {
         if (msg.wParam == kTimerFitToMonitor) {
             FitToMonitor();
+            // The settings window follows the display's resolution too.
+            if (settingsWindow_) settingsWindow_->SetDpi(settingsDpi_);
             update();
         }
     } else if (msg.type == QLatin1String("itemselect") &&
@@ -566,9 +570,11 @@ void MainWnd::OnWindowInit() {
     connect(sharedLighting_, &SharedLighting::FeedStateChanged, this, &MainWnd::ShowFeedStatus);
     sharedLighting_->SetSources(soundSource_ ? soundSource_() : nullptr, screenSource_ ? screenSource_() : nullptr);
     RefreshNoDeviceLink();
-    show();
+    // Started in the tray: shown when the user asks for it.
+    if (!startHidden_ || !tray_) show();
     if (!devices_->StartDiscovery()) DebugLine(debug::kScanStartFailed);
     GetPaintManager().SetTimer(this, kTimerFitToMonitor, 100);
+    WatchDisplayChanges();
 }
 
 void MainWnd::OnClick(const dui::TNotifyUI& msg, QWidget* sender, const QString& name) {
@@ -582,6 +588,7 @@ void MainWnd::OnClick(const dui::TNotifyUI& msg, QWidget* sender, const QString&
         case Route::kMaximise: showMaximized(); break;
         case Route::kRestore: showNormal(); break;
         case Route::kLightControlToggle: SetLightControl(!lightControl_); break;
+        case Route::kOpenSettings: OpenSettingsWindow(false); break;
         case Route::kSkinPicker: {
             auto* picker = new SkinFrame(this, MainIniPath());
             QString error;
@@ -705,7 +712,11 @@ bool MainWnd::HandleMessage(uint message, quintptr wParam, qintptr lParam) {
             // Key names and the panels' lists are made in the language.
             for (const DeviceDiscovery::Page& page : Pages()) page.device->RefreshPage();
             if (aboutWindow_) aboutWindow_->SendMessage(message::kLanguageChanged, 0, 0);
+            if (settingsWindow_) settingsWindow_->SendMessage(message::kLanguageChanged, wParam, 0);
             return true;
+        case message::kOpenSettingsCentred: OpenSettingsWindow(true); return true;
+        case message::kUpdateBadgeCleared: ShowUpdateBadge(false); return true;
+        case message::kUpdateBadgeShown: ShowUpdateBadge(true); return true;
         case message::kShowProgress:
             if (QWidget* progress = GetPaintManager().FindControl(QStringLiteral("setting_progress"))) {
                 progress->show();
@@ -796,6 +807,107 @@ void MainWnd::ShowAboutWindow() {
 
 void MainWnd::CloseChildWindows() {
     if (aboutWindow_) aboutWindow_->Close(0);
+    if (settingsWindow_) settingsWindow_->ForceClose();
+}
+
+void MainWnd::OpenSettingsWindow(bool centred) {
+    if (settingsWindow_) {
+        settingsWindow_->raise();
+        settingsWindow_->activateWindow();
+        return;
+    }
+    const QDir programFolder = QFileInfo(GetSkinFolder()).dir();
+    SetWndServices services;
+    services.updateRows = updateRows_ ? updateRows_ : [this] {
+        std::vector<UpdateItemRow> rows;
+        for (const UpdateItemRow& row : catalogue_.UpdateItems()) {
+            if (row.currentVersion != 0) rows.push_back(row);
+        }
+        return rows;
+    };
+    services.http = updateHttp_;
+    services.updateBaseUrl = updateBaseUrl_;
+    services.limits = updateLimits_;
+    services.languageConfig = programFolder.filePath(QStringLiteral("DefaultData/Language.config"));
+    services.updateTimeFile = QString::fromStdString((UserDataRoot() / "updatetime.config").string());
+    services.confirm = [this](const QString& text) {
+        QWidget* owner = settingsWindow_ ? static_cast<QWidget*>(settingsWindow_.data()) : this;
+        return ShowMessageBox(owner, GetSkinFolder(), QString(), text, settingsDpi_, false, 1) == 1;
+    };
+    services.tell = [this](const QString& text) {
+        QWidget* owner = settingsWindow_ ? static_cast<QWidget*>(settingsWindow_.data()) : this;
+        ShowMessageBox(owner, GetSkinFolder(), QString(), text, settingsDpi_, false, 0);
+    };
+    auto* window = new SetWnd(std::move(services), this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QString error;
+    if (!window->Create(GetSkinFolder(), QStringLiteral("setwnd.ui"), &error)) {
+        DebugLine("settings window: " + error.toStdString());
+        delete window;
+        return;
+    }
+    window->SetDpi(settingsDpi_);
+    window->SetMainWindow(this);
+    window->SetLanguageIndex(language_ ? language_->CurrentIndex() : 0);
+    if (centred) {
+        window->CenterWindow();
+    } else {
+        window->PlaceBeside(this);
+    }
+    settingsWindow_ = window;
+    window->setWindowModality(Qt::WindowModal);
+    window->show();
+    window->activateWindow();
+}
+
+SetWnd* MainWnd::SettingsWindow() const {
+    return settingsWindow_.data();
+}
+
+bool MainWnd::UpdateBadgeShown() const {
+    QWidget* button = const_cast<MainWnd*>(this)->GetPaintManager().FindControl(QStringLiteral("setbtn"));
+    return button != nullptr && button->property("updateBadge").toBool();
+}
+
+void MainWnd::ShowUpdateBadge(bool shown) {
+    QWidget* button = GetPaintManager().FindControl(QStringLiteral("setbtn"));
+    if (button == nullptr) return;
+    button->setProperty("updateBadge", shown);
+    auto* badge = button->findChild<QLabel*>(QStringLiteral("setbtn_badge"));
+    if (badge == nullptr && shown) {
+        // A dot in the button's top-right corner.
+        badge = new QLabel(button);
+        badge->setObjectName(QStringLiteral("setbtn_badge"));
+        badge->setFixedSize(8, 8);
+        badge->setStyleSheet(QStringLiteral("background-color: #E5484D; border-radius: 4px;"));
+        badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+        badge->move(button->width() - 10, 2);
+    }
+    if (badge) badge->setVisible(shown);
+}
+
+void MainWnd::WatchDisplayChanges() {
+    const auto changed = [this] { OnDisplayChanged(); };
+    connect(qApp, &QGuiApplication::screenAdded, this, changed);
+    connect(qApp, &QGuiApplication::screenRemoved, this, changed);
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, changed);
+    const auto watchScreen = [this, changed](QScreen* screen) {
+        if (screen == nullptr) return;
+        connect(screen, &QScreen::geometryChanged, this, changed);
+        connect(screen, &QScreen::availableGeometryChanged, this, changed);
+        connect(screen, &QScreen::logicalDotsPerInchChanged, this, changed);
+    };
+    for (QScreen* screen : QGuiApplication::screens()) watchScreen(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, watchScreen);
+    // Moved to a screen of another size or resolution: fitted to it.
+    if (QWindow* window = windowHandle()) connect(window, &QWindow::screenChanged, this, changed);
+}
+
+void MainWnd::OnDisplayChanged() {
+    DebugLine("显示器分辨率发生变化");
+    // Several changes come together (a screen's size, then its work area):
+    // the window is fitted once they settled.
+    GetPaintManager().SetTimer(this, kTimerFitToMonitor, 100);
 }
 
 void MainWnd::HideToTray() {
@@ -832,6 +944,9 @@ void MainWnd::closeEvent(QCloseEvent* event) {
 
 void MainWnd::OnEntryChanged(const DeviceScheduler& entry, bool shown, bool selected) {
     if (shown) PrepareProfilePanel(entry);
+    // The settings window lists the devices' versions: a device gone makes
+    // the list wrong, so the window closes.
+    if (!shown && settingsWindow_) settingsWindow_->ForceClose();
     if (controls::DeviceOptionUI* widget = EntryWidget(entry)) {
         widget->SetVisible(shown);
         if (shown && selected) {

@@ -24,6 +24,7 @@
 #include "shell/QtTimerService.h"
 #include "dui/WindowImplBase.h"
 #include "models/keys/InputSource.h"
+#include "models/update/HttpClient.h"
 #include "panels/PageServices.h"
 
 class QLabel;
@@ -37,6 +38,7 @@ class DeviceOptionUI;
 namespace ivra::shell {
 class AboutWnd;
 class AudioEventWatch;
+class SetWnd;
 class SharedLighting;
 }  // namespace ivra::shell
 
@@ -96,6 +98,24 @@ public:
     void ShowAboutWindow();
     // Closes the settings and about windows.
     void CloseChildWindows();
+    // Opens the settings window beside the window (or centred) unless it is
+    // open already.
+    void OpenSettingsWindow(bool centred);
+    SetWnd* SettingsWindow() const;
+    // Where update checks go: the HTTP client (outlives the window) and the
+    // service's base URL; without them the settings window asks nothing.
+    void SetUpdateService(update::IHttpClient* http, std::string baseUrl, update::HttpLimits limits = {}) {
+        updateHttp_ = http;
+        updateBaseUrl_ = std::move(baseUrl);
+        updateLimits_ = limits;
+    }
+    // The update items the settings window lists (those whose installed
+    // version is known); by default the catalogue's rows with a version.
+    void SetUpdateRows(std::function<std::vector<UpdateItemRow>()> rows) { updateRows_ = std::move(rows); }
+    // Whether "setbtn" shows the badge of a found update.
+    bool UpdateBadgeShown() const;
+    // Starts in the tray (the window hidden) where there is a tray.
+    void SetStartHidden(bool hidden) { startHidden_ = hidden; }
     // Stops the device threads; the program then quits.
     void ExitProgram();
     // A tray menu command: "show", "control_light", "about", "exit".
@@ -166,6 +186,11 @@ private:
     void AdoptLateControls(QWidget* content);
     // Shows "font_missing_notice" while no font covers the language shown.
     void ShowFontNotice();
+    void ShowUpdateBadge(bool shown);
+    // The screens or their resolution changed: the window is fitted again
+    // (once the changes settled).
+    void WatchDisplayChanges();
+    void OnDisplayChanged();
     controls::DeviceOptionUI* EntryWidget(const DeviceScheduler& entry);
     void OnWindowInit();
     void OnClick(const dui::TNotifyUI& msg, QWidget* sender, const QString& name);
@@ -214,6 +239,12 @@ private:
     QPointer<QSystemTrayIcon> tray_;
     QPointer<QMenu> trayMenu_;
     QPointer<AboutWnd> aboutWindow_;
+    QPointer<SetWnd> settingsWindow_;
+    update::IHttpClient* updateHttp_ = nullptr;
+    std::string updateBaseUrl_;
+    update::HttpLimits updateLimits_;
+    std::function<std::vector<UpdateItemRow>()> updateRows_;
+    bool startHidden_ = false;
     std::map<int, QPointer<controls::DeviceOptionUI>> entryWidgets_;                  // by option row
     std::map<const QWidget*, QPointer<profile::ui::DeviceProfileUI>> profilePanels_;  // by page widget
     std::map<QWidget*, const DeviceOptionRow*> unpreparedProfilePanels_;              // by panel widget

@@ -13,6 +13,7 @@ constexpr unsigned kDeviceArrival = 0x0C12;
 constexpr unsigned kDeviceRemoval = 0x0C13;
 constexpr unsigned kOpenSettingsCentred = 0x0C15;
 constexpr unsigned kUpdateBadgeCleared = 0x0C16;
+constexpr unsigned kUpdateBadgeShown = 0x0C17;  // the settings window found an update
 constexpr unsigned kLinkState = 0x0D03;
 constexpr unsigned kSuspend = 0x8010;
 constexpr unsigned kResume = 0x8011;
