@@ -1,5 +1,7 @@
 #include "controls/RegisterControls.h"
 
+#include "controls/ChartViewUI.h"
+#include "controls/CloudShareListItemUI.h"
 #include "controls/ColourPaletteUI.h"
 #include "controls/ComboEditContainerElementUI.h"
 #include "controls/DeviceKeyButtonUI.h"
@@ -9,6 +11,7 @@
 #include "controls/RedioMacroButtonUI.h"
 #include "controls/SelectPanelUI.h"
 #include "controls/SwatchAccessible.h"
+#include "controls/WndUI.h"
 #include "dui/ControlFactory.h"
 
 namespace ivra::controls {
@@ -36,6 +39,10 @@ const ControlClass* Classes(size_t& count) {
         {"HandImgSelectButtonUI", HandImgSelectButtonUI::kClassName,
          [](QWidget* parent) { return new HandImgSelectButtonUI(parent); }},
         {"ColourPaletteUI", ColourPaletteUI::kClassName, [](QWidget* parent) { return new ColourPaletteUI(parent); }},
+        {"WndUI", WndUI::kClassName, [](QWidget* parent) { return new WndUI(parent); }},
+        {"ChartViewUI", ChartViewUI::kClassName, [](QWidget* parent) { return new ChartViewUI(parent); }},
+        {"CloudShareListItemUI", CloudShareListItemUI::kClassName,
+         [](QWidget* parent) { return new CloudShareListItemUI(parent); }},
     };
     count = std::size(classes);
     return classes;
