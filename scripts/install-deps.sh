@@ -35,6 +35,9 @@ packages=(
   # The music light's spectrum (kissfft) and the screen-colour light's
   # capture of the X11 screen.
   libkissfft-dev libxcb-shm0-dev
+  # The packaging check: the desktop entry's and the AppStream metainfo's
+  # validators; gzip for the manual pages the install compresses.
+  desktop-file-utils appstream gzip
 )
 if [ "${1:-}" = "--list" ]; then
   printf '%s\n' "${packages[@]}"
