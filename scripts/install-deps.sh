@@ -37,6 +37,9 @@ packages=(
   libkissfft-dev libxcb-shm0-dev
   # The update check's HTTP client, and openssl for its test's certificate.
   libcurl4-openssl-dev openssl
+  # The packaging check: the desktop entry's and the AppStream metainfo's
+  # validators; gzip for the manual pages the install compresses.
+  desktop-file-utils appstream gzip
 )
 if [ "${1:-}" = "--list" ]; then
   printf '%s\n' "${packages[@]}"

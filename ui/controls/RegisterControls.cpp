@@ -1,6 +1,8 @@
 #include "controls/RegisterControls.h"
 
+#include "controls/ChartViewUI.h"
 #include "controls/CircleProgressUI.h"
+#include "controls/CloudShareListItemUI.h"
 #include "controls/ColourPaletteUI.h"
 #include "controls/ComboEditContainerElementUI.h"
 #include "controls/DeviceKeyButtonUI.h"
@@ -11,6 +13,7 @@
 #include "controls/SelectPanelUI.h"
 #include "controls/SwatchAccessible.h"
 #include "controls/UpdateInfoListItemUI.h"
+#include "controls/WndUI.h"
 #include "dui/ControlFactory.h"
 
 namespace ivra::controls {
@@ -42,6 +45,10 @@ const ControlClass* Classes(size_t& count) {
         {"HandImgSelectButtonUI", HandImgSelectButtonUI::kClassName,
          [](QWidget* parent) { return new HandImgSelectButtonUI(parent); }},
         {"ColourPaletteUI", ColourPaletteUI::kClassName, [](QWidget* parent) { return new ColourPaletteUI(parent); }},
+        {"WndUI", WndUI::kClassName, [](QWidget* parent) { return new WndUI(parent); }},
+        {"ChartViewUI", ChartViewUI::kClassName, [](QWidget* parent) { return new ChartViewUI(parent); }},
+        {"CloudShareListItemUI", CloudShareListItemUI::kClassName,
+         [](QWidget* parent) { return new CloudShareListItemUI(parent); }},
     };
     count = std::size(classes);
     return classes;
