@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QSettings>
 #include <QStringList>
 #include <QTimer>
 #include <algorithm>
@@ -33,6 +34,7 @@
 #include "audio/AudioBackendRouter.h"
 #include "audio/LinuxAudioBackends.h"
 #include "companion/SessionScreenSource.h"
+#include "http/CurlHttpClient.h"
 #include "companion/SoundSources.h"
 #include "SimHidBackend.h"
 #include "SimulateOption.h"
@@ -112,8 +114,13 @@ int main(int argc, char** argv) {
     // The desktop's autostart entry starts the program this way.
     const QCommandLineOption tray(QStringLiteral("tray"),
                                   QStringLiteral("Start in the tray, with the window hidden (where there is a tray)."));
+    const QCommandLineOption updateUrl(QStringLiteral("update-url"),
+                                       QStringLiteral("The update service's base URL (ending in \"api/\"); "
+                                                      "without it, UPDATEURL of settings.ini; none is shipped."),
+                                       QStringLiteral("url"));
     parser.addOption(simulate);
     parser.addOption(tray);
+    parser.addOption(updateUrl);
     parser.addOption(audioMode);
     parser.addOption(testProbe);
     parser.addOption(debug);
@@ -230,6 +237,11 @@ int main(int argc, char** argv) {
     window.SetAudioBackend(&audio);
     // The music and screen-colour effects capture what the computer plays and
     // shows, only while the keyboard shows one of them.
+    // Update checks go to the service the user named; none is shipped.
+    static ivra::CurlHttpClient http;
+    const QString storedUrl =
+        QSettings(ivra::shell::MainWnd::SettingsFile(), QSettings::IniFormat).value(QStringLiteral("UPDATEURL")).toString();
+    window.SetUpdateService(&http, (parser.isSet(updateUrl) ? parser.value(updateUrl) : storedUrl).toStdString());
     window.SetLightSources([] { return ivra::companion::MakeSoundSource(ivra::companion::kDefaultSoundSource); },
                            [] { return ivra::companion::MakeSessionScreenSource(); });
     if (startLanguage) window.SetStartLanguage(*startLanguage);

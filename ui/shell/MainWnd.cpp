@@ -30,6 +30,7 @@
 #include "EvdevInputSource.h"
 #include "XInputSource.h"
 #include "input/WindowInputSource.h"
+#include "models/update/UpdateProtocol.h"
 #include "panels/PageContext.h"
 #include "panels/light/LightPanel.h"
 #include "panels/macro/MacroPanel.h"
@@ -818,9 +819,11 @@ void MainWnd::OpenSettingsWindow(bool centred) {
     }
     const QDir programFolder = QFileInfo(GetSkinFolder()).dir();
     SetWndServices services;
+    // The items whose version is known: the program's, and each present
+    // device's from its command channel.
     services.updateRows = updateRows_ ? updateRows_ : [this] {
         std::vector<UpdateItemRow> rows;
-        for (const UpdateItemRow& row : catalogue_.UpdateItems()) {
+        for (const UpdateItemRow& row : devices_->UpdateItems(update::InstalledProgramVersion())) {
             if (row.currentVersion != 0) rows.push_back(row);
         }
         return rows;
