@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QSettings>
 #include <QStringList>
 #include <QTimer>
 #include <algorithm>
@@ -35,6 +34,7 @@
 #include "audio/LinuxAudioBackends.h"
 #include "companion/SessionScreenSource.h"
 #include "http/CurlHttpClient.h"
+#include "models/update/StoredUpdateUrl.h"
 #include "companion/SoundSources.h"
 #include "SimHidBackend.h"
 #include "SimulateOption.h"
@@ -239,9 +239,9 @@ int main(int argc, char** argv) {
     // shows, only while the keyboard shows one of them.
     // Update checks go to the service the user named; none is shipped.
     static ivra::CurlHttpClient http;
-    const QString storedUrl =
-        QSettings(ivra::shell::MainWnd::SettingsFile(), QSettings::IniFormat).value(QStringLiteral("UPDATEURL")).toString();
-    window.SetUpdateService(&http, (parser.isSet(updateUrl) ? parser.value(updateUrl) : storedUrl).toStdString());
+    window.SetUpdateService(&http, parser.isSet(updateUrl) ? parser.value(updateUrl).toStdString()
+                                                           : ivra::update::StoredUpdateUrl(
+                                                                 ivra::shell::MainWnd::SettingsFile().toStdString()));
     window.SetLightSources([] { return ivra::companion::MakeSoundSource(ivra::companion::kDefaultSoundSource); },
                            [] { return ivra::companion::MakeSessionScreenSource(); });
     if (startLanguage) window.SetStartLanguage(*startLanguage);

@@ -16,6 +16,7 @@
 #include "base/UiLoop.h"
 #include "http/CurlHttpClient.h"
 #include "models/profile/DataLocations.h"
+#include "models/update/StoredUpdateUrl.h"
 #include "models/update/UpdateProtocol.h"
 #include "services/DeviceService.h"
 #include "services/UpdateChecker.h"
@@ -50,8 +51,6 @@ constexpr VerbTable kUpdateVerbs{
 
 constexpr const char* kNotConfigured =
     "no update service is configured (use --update-url URL or UPDATEURL in settings.ini)";
-// settings.ini holds a few keys; anything larger is not ours.
-constexpr size_t kMaxSettingsBytes = 64 * 1024;
 
 // The window's settings file: $XDG_CONFIG_HOME (or ~/.config) and the
 // product folder.
@@ -65,41 +64,6 @@ std::filesystem::path SettingsFile() {
         return {};
     }
     return config / "Ivra Wireless Manager 1.0" / "settings.ini";
-}
-
-std::string Trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos) return {};
-    const size_t last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
-
-// UPDATEURL of the file's [General] section, where the window's settings
-// keep their keys (LANGUAGE beside it); a quoted value loses its quotes.
-std::string StoredUpdateUrl() {
-    const std::filesystem::path path = SettingsFile();
-    if (path.empty()) return {};
-    std::string content;
-    std::string error;
-    if (!ReadRegularFileText(path, kMaxSettingsBytes, content, error)) return {};
-    bool general = false;
-    size_t start = 0;
-    while (start < content.size()) {
-        size_t end = content.find('\n', start);
-        if (end == std::string::npos) end = content.size();
-        const std::string line = Trimmed(content.substr(start, end - start));
-        start = end + 1;
-        if (!line.empty() && line.front() == '[') {
-            general = line == "[General]";
-            continue;
-        }
-        const size_t equals = line.find('=');
-        if (!general || equals == std::string::npos || Trimmed(line.substr(0, equals)) != "UPDATEURL") continue;
-        std::string value = Trimmed(line.substr(equals + 1));
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-        return value;
-    }
-    return {};
 }
 
 // The update item rows with their current versions: the program's, and the
@@ -145,7 +109,7 @@ int CheckVerb(CommandContext& context, const std::vector<std::string>& args) {
             limits.total = std::chrono::milliseconds(*ms);
         }
     }
-    if (!urlGiven) url = StoredUpdateUrl();
+    if (!urlGiven) url = update::StoredUpdateUrl(SettingsFile());
     if (url.empty()) {
         context.Err() << "ivractl: " << kNotConfigured << "\n";
         return kExitUsage;
