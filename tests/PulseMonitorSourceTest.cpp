@@ -241,7 +241,8 @@ TEST(PulseMonitorSourceTest, NoServerIsSaidAndTriedAgainAfterAGrowingPause) {
 }
 
 TEST(PulseMonitorSourceTest, PipeWiresPulseServerServesTheSameMonitor) {
-    if (!OnPath("pipewire-pulse") || !OnPath("pw-play")) GTEST_SKIP() << "pipewire-pulse or pw-play is not installed";
+    // scripts/install-deps.sh installs both (pipewire-pulse, pipewire-bin).
+    ASSERT_TRUE(OnPath("pipewire-pulse") && OnPath("pw-play")) << "pipewire-pulse or pw-play is not installed";
     sim::PrivatePipeWire pipewire;
     ASSERT_TRUE(pipewire.Ready()) << pipewire.Error();
     const std::filesystem::path socket = std::filesystem::path(std::getenv("XDG_RUNTIME_DIR")) / "pulse" / "native";

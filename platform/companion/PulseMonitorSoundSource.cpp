@@ -252,12 +252,12 @@ private:
     }
 
     bool StartStream(std::string& why) {
-        const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, kSampleRate, 1};
+        const pa_sample_spec format{PA_SAMPLE_FLOAT32LE, kSampleRate, 1};
         pa_buffer_attr attributes{};
         attributes.maxlength = static_cast<uint32_t>(-1);
         attributes.fragsize = kFragmentSamples * sizeof(float);
         pa_threaded_mainloop_lock(loop_);
-        stream_ = pa_stream_new(context_, "music light", &spec, nullptr);
+        stream_ = pa_stream_new(context_, "music light", &format, nullptr);
         if (stream_ == nullptr) {
             why = ContextError();
             pa_threaded_mainloop_unlock(loop_);
