@@ -1,6 +1,9 @@
 #include "models/profile/ProfileList.h"
 
+#include <algorithm>
+
 #include "base/JsonHelpers.h"
+#include "base/TextHelpers.h"
 
 namespace ivra {
 namespace {
@@ -9,14 +12,22 @@ constexpr const char* kListKey = "profilelist";
 constexpr const char* kSelectKey = "profileselect";
 constexpr const char* kNameKey = "profilename";
 constexpr const char* kIdKey = "profileUUID";
+constexpr const char* kIsLinkKey = "profileislink";
+constexpr const char* kLinkNamesKey = "profilelinkmame";  // spelled so in every existing file
 
 Json::Value MakeEntry(const std::string& name, const std::string& id) {
     Json::Value entry(Json::objectValue);
     entry[kNameKey] = name;
     entry[kIdKey] = id;
-    entry["profileislink"] = 0;
-    entry["profilelinkmame"] = "";  // spelled so in every existing file
+    entry[kIsLinkKey] = 0;
+    entry[kLinkNamesKey] = "";
     return entry;
+}
+
+std::string TrimSpaces(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 }  // namespace
@@ -100,6 +111,51 @@ int ProfileList::Selected() const {
     const std::optional<int> selected = IntMember(root_, kSelectKey);
     if (!selected || *selected < 0 || static_cast<size_t>(*selected) >= Count()) return 0;
     return *selected;
+}
+
+std::vector<std::string> ProfileList::LinkedProgramsAt(size_t index) const {
+    const Json::Value& entry = ElementOf(Entries(), static_cast<long long>(index));
+    std::vector<std::string> programs;
+    if (IntMember(entry, kIsLinkKey).value_or(0) != 1) return programs;
+    const std::string joined = StringMember(entry, kLinkNamesKey);
+    size_t begin = 0;
+    while (begin <= joined.size()) {
+        size_t end = joined.find(kProgramSeparator, begin);
+        if (end == std::string::npos) end = joined.size();
+        const std::string name = TrimSpaces(joined.substr(begin, end - begin));
+        const bool repeated = std::any_of(programs.begin(), programs.end(),
+                                          [&](const std::string& known) { return EqualsIgnoringCase(known, name); });
+        if (ProgramNameProblem(name).empty() && !repeated) programs.push_back(name);
+        begin = end + 1;
+    }
+    return programs;
+}
+
+std::string ProfileList::ProgramNameProblem(const std::string& name) {
+    if (IsBlank(name)) return "a program's name cannot be empty";
+    if (name.size() > kMaxProgramNameBytes) {
+        return "a program's name has at most " + std::to_string(kMaxProgramNameBytes) + " bytes";
+    }
+    if (name.find(kProgramSeparator) != std::string::npos) {
+        return std::string("a program's name cannot hold \"") + kProgramSeparator + "\"";
+    }
+    if (HasControlCharacters(name) || ToValidUtf8(name) != name) {
+        return "a program's name cannot hold control characters or invalid UTF-8";
+    }
+    return {};
+}
+
+void ProfileList::SetLinkedProgramsAt(size_t index, const std::vector<std::string>& programs) {
+    if (index >= Count()) return;
+    Json::Value& entry = MutableEntries()[static_cast<Json::ArrayIndex>(index)];
+    if (!entry.isObject()) return;
+    std::string joined;
+    for (const std::string& program : programs) {
+        if (!joined.empty()) joined += kProgramSeparator;
+        joined += program;
+    }
+    entry[kIsLinkKey] = programs.empty() ? 0 : 1;
+    entry[kLinkNamesKey] = joined;
 }
 
 void ProfileList::Append(const std::string& name, const std::string& id) {

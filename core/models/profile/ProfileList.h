@@ -7,6 +7,9 @@
 //                        "profileislink": 0, "profilelinkmame": "" }, ... ],
 //     "profileselect": 0 }
 //
+// A profile linked to programs has "profileislink" 1 and "profilelinkmame"
+// holding the programs' names joined by "|" ("game.exe|steam_app_570"): the
+// types stay an integer and a text, so older versions read such a list.
 // Keys this program does not know are kept as they are. Reading never throws:
 // members of the wrong type read as an empty name or id.
 #pragma once
@@ -41,10 +44,24 @@ public:
     // (-1 for an empty list).
     int Selected() const;
 
+    // The names of the programs the profile is linked to, in stored order,
+    // without empty or repeated (case-insensitive) names; none unless
+    // "profileislink" is 1.
+    std::vector<std::string> LinkedProgramsAt(size_t index) const;
+    static constexpr char kProgramSeparator = '|';
+    static constexpr size_t kMaxProgramNameBytes = 255;
+    // Why `name` cannot be a linked program's name ("" when it can): empty or
+    // blank, longer than kMaxProgramNameBytes, holding the separator or
+    // control characters.
+    static std::string ProgramNameProblem(const std::string& name);
+
     void Append(const std::string& name, const std::string& id);
     void RemoveAt(size_t index);
     void SetNameAt(size_t index, const std::string& name);
     void SetSelected(int index);
+    // Sets the linked programs ("profileislink" 0 and "" for none); the names
+    // must be valid (ProgramNameProblem).
+    void SetLinkedProgramsAt(size_t index, const std::vector<std::string>& programs);
 
     const Json::Value& Root() const { return root_; }
 

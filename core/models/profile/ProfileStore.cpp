@@ -372,6 +372,55 @@ ProfileStoreResult ProfileStore::SelectProfile(int index) {
     return WriteList(list);
 }
 
+ProfileStoreResult ProfileStore::LinkProgram(int index, const std::string& program) {
+    if (const std::string problem = ProfileList::ProgramNameProblem(program); !problem.empty()) {
+        return ProfileStoreResult::Refused(problem);
+    }
+    FolderLock lock(setup_.dataFolder, FolderLock::Purpose::kChange, setup_.lockWait);
+    if (ProfileStoreResult locked = Lock(lock); !locked) return locked;
+    ProfileList list;
+    if (ProfileStoreResult read = ReadListForChange(list); !read) return read;
+    Adopt(list);
+    if (index < 0 || static_cast<size_t>(index) >= list.Count()) {
+        return ProfileStoreResult::Refused("there is no profile number " + std::to_string(index + 1));
+    }
+    for (size_t i = 0; i < list.Count(); ++i) {
+        for (const std::string& linked : list.LinkedProgramsAt(i)) {
+            if (!EqualsIgnoringCase(linked, program)) continue;
+            if (i == static_cast<size_t>(index)) return ProfileStoreResult::Done();
+            return ProfileStoreResult::Refused("\"" + PrintableText(program) + "\" is already linked to the profile \"" +
+                                               PrintableText(list.NameAt(i)) + "\"");
+        }
+    }
+    std::vector<std::string> programs = list.LinkedProgramsAt(static_cast<size_t>(index));
+    programs.push_back(program);
+    list.SetLinkedProgramsAt(static_cast<size_t>(index), programs);
+    return WriteList(list);
+}
+
+ProfileStoreResult ProfileStore::UnlinkProgram(int index, const std::string& program) {
+    FolderLock lock(setup_.dataFolder, FolderLock::Purpose::kChange, setup_.lockWait);
+    if (ProfileStoreResult locked = Lock(lock); !locked) return locked;
+    ProfileList list;
+    if (ProfileStoreResult read = ReadListForChange(list); !read) return read;
+    Adopt(list);
+    if (index < 0 || static_cast<size_t>(index) >= list.Count()) {
+        return ProfileStoreResult::Refused("there is no profile number " + std::to_string(index + 1));
+    }
+    std::vector<std::string> programs = list.LinkedProgramsAt(static_cast<size_t>(index));
+    const size_t before = programs.size();
+    std::erase_if(programs, [&](const std::string& linked) {
+        return program.empty() || EqualsIgnoringCase(linked, program);
+    });
+    if (programs.size() == before) {
+        return ProfileStoreResult::Refused(
+            "the profile \"" + PrintableText(list.NameAt(static_cast<size_t>(index))) + "\" is not linked to " +
+            (program.empty() ? std::string("any program") : "\"" + PrintableText(program) + "\""));
+    }
+    list.SetLinkedProgramsAt(static_cast<size_t>(index), programs);
+    return WriteList(list);
+}
+
 ProfileStoreResult ProfileStore::AddProfile() {
     FolderLock lock(setup_.dataFolder, FolderLock::Purpose::kChange, setup_.lockWait);
     if (ProfileStoreResult locked = Lock(lock); !locked) return locked;

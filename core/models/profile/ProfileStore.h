@@ -82,6 +82,13 @@ public:
     ProfileStoreResult ResetProfile();
     RenameResult RenameProfile(const std::string& name, std::string* reason = nullptr);
 
+    // Links the profile at `index` to a program (by the name ProgramIdentity
+    // matches), or drops one link (`program` empty: every link of it). A
+    // program is linked to at most one profile of a kind: linking it to a
+    // second is refused with the first's name.
+    ProfileStoreResult LinkProgram(int index, const std::string& program);
+    ProfileStoreResult UnlinkProgram(int index, const std::string& program);
+
     // Id of the current profile; "" when there is none.
     const std::string& CurrentProfileId() const { return currentProfileId_; }
     // The current profile's file; empty when there is no current profile or
