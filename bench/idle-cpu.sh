@@ -58,6 +58,8 @@ states=(
   "gui-four|2|GUI, simulated keyboard, mouse, pad and headset, window shown, default (animated) effects"
   "gui-four-minimised|0.1|GUI, simulated keyboard, mouse, pad and headset, window minimised"
   "gui-four-tray|0.1|GUI, simulated keyboard, mouse, pad and headset, window closed to the tray"
+  "gui-linked-tray|0.1|GUI, simulated keyboard with a profile linked to a program, focus watched on X11, in the tray"
+  "gui-linked-noX-tray|0.1|GUI, simulated keyboard with a profile linked to a program, no focus information (processes watched), in the tray"
   "watch|0.1|ivractl --simulate keyboard device watch"
   "stream|1|ivractl --simulate keyboard light stream"
 )
@@ -65,7 +67,7 @@ states=(
 if [ "$list" -eq 1 ]; then
   for s in "${states[@]}"; do
     IFS='|' read -r name goal text <<<"$s"
-    printf '%-14s <= %-5s %s\n' "$name" "$goal" "$text"
+    printf '%-20s <= %-5s %s\n' "$name" "$goal" "$text"
   done
   exit 0
 fi
@@ -231,6 +233,15 @@ start_state() {
              XDG_RUNTIME_DIR="$run/runtime" XDG_CACHE_HOME="$run/home/.cache")
   local dataRoot="$data/Ivra Wireless Manager 1.0"
   case "$state" in
+    gui-linked*)
+      # A second profile, linked to a program that never runs here.
+      { "${env[@]}" "$ctl" --data-dir "$dataRoot" profile add &&
+        "${env[@]}" "$ctl" --data-dir "$dataRoot" profile link 2 ivra-bench-game &&
+        "${env[@]}" "$ctl" --data-dir "$dataRoot" profile select 1; } >"$run/link.log" 2>&1 ||
+        { echo "idle-cpu: linking a profile failed:" >&2; cat "$run/link.log" >&2; return 1; }
+      ;;
+  esac
+  case "$state" in
     gui-steady)
       # Effect index 1 of the keyboard's list is the steady colour.
       "${env[@]}" "$ctl" --simulate keyboard --data-dir "$dataRoot" light set --effect 1 \
@@ -246,6 +257,11 @@ start_state() {
       ;;
     gui-four*)
       "${env[@]}" "$gui" --simulate keyboard,mouse,pad,headset >"$run/out.log" 2>&1 &
+      ;;
+    gui-linked-noX*)
+      # A Wayland session gives no focus information: the linked program's
+      # process is watched instead (the window itself stays on xcb).
+      "${env[@]}" WAYLAND_DISPLAY=ivra-bench-none "$gui" --simulate keyboard >"$run/out.log" 2>&1 &
       ;;
     gui-*)
       "${env[@]}" "$gui" --simulate keyboard >"$run/out.log" 2>&1 &
@@ -273,7 +289,7 @@ start_state() {
       xdotool windowminimize "$window"
       wait_for 5 in_state "$window" Iconic || { echo "idle-cpu: $state: not minimised" >&2; return 1; }
       ;;
-    gui-tray | gui-two-tray | gui-four-tray)
+    gui-tray | gui-two-tray | gui-four-tray | gui-linked*)
       sleep 1
       wmctrl -i -c "$window"
       if ! wait_for 5 in_state "$window" Withdrawn; then
@@ -288,7 +304,7 @@ start_state() {
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.3f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 echo "idle CPU, % of one core: median of $runs runs of ${seconds} s, ${settle} s after the state is reached ($(basename "$build"))"
-printf '%-14s %8s %8s  %-4s  %s\n' state median goal "" runs
+printf '%-20s %8s %8s  %-4s  %s\n' state median goal "" runs
 failed=0
 started="$(date +%s)"
 for s in "${states[@]}"; do
@@ -307,13 +323,13 @@ for s in "${states[@]}"; do
     rm -rf "$run"
   done
   if [ ${#values[@]} -eq 0 ]; then
-    printf '%-14s %8s %8s  %-4s  %s\n' "$name" "-" "$goal" "FAIL" "no run reached the state"
+    printf '%-20s %8s %8s  %-4s  %s\n' "$name" "-" "$goal" "FAIL" "no run reached the state"
     failed=1
     continue
   fi
   m="$(printf '%s\n' "${values[@]}" | median)"
   verdict="$(awk -v m="$m" -v g="$goal" 'BEGIN { print (m <= g) ? "ok" : "over" }')"
-  printf '%-14s %8.3f %8s  %-4s  %s\n' "$name" "$m" "<= $goal" "$verdict" "${values[*]}"
+  printf '%-20s %8.3f %8s  %-4s  %s\n' "$name" "$m" "<= $goal" "$verdict" "${values[*]}"
 done
 echo "($(($(date +%s) - started)) s)"
 exit "$failed"

@@ -262,6 +262,8 @@ int main(int argc, char** argv) {
     service.StartOnSessionBus();
     QObject::connect(&window, &ivra::shell::MainWnd::LightControlChanged, &service,
                      &ivra::dbus::ManagerService::NotifyLightControl);
+    QObject::connect(&window, &ivra::shell::MainWnd::ProfileChanged, &service,
+                     &ivra::dbus::ManagerService::NotifyProfileChanged);
 
     // Before the machine sleeps the lights go off; a delay inhibitor holds
     // the sleep until that is done.

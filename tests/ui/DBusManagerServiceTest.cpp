@@ -40,6 +40,12 @@ public:
     void ShowProgress() override { ++progress; }
     void OpenSettingsCentred() override { ++settings; }
     void RaiseWindow() override { ++raises; }
+    bool ActivateProfile(const std::string& kindName, const std::string& name, std::string& error) override {
+        activations.emplace_back(kindName, name);
+        if (name == "Shooter") return true;
+        error = "the " + kindName + " has no profile named \"" + name + "\"";
+        return false;
+    }
 
     bool light = true;
     bool processing = true;
@@ -51,6 +57,16 @@ public:
     int progress = 0;
     int settings = 0;
     int raises = 0;
+    std::vector<std::pair<std::string, std::string>> activations;
+};
+
+class ProfileSignalRecorder : public QObject {
+    Q_OBJECT
+public slots:
+    void Record(const QString& kind, const QString& name) { values.emplace_back(kind, name); }
+
+public:
+    std::vector<std::pair<QString, QString>> values;
 };
 
 class BoolSignalRecorder : public QObject {
@@ -172,6 +188,30 @@ TEST_F(ManagerServiceTest, LightControlStateReachesListeners) {
     service.NotifyLightControl(false);
     EXPECT_TRUE(QTest::qWaitFor([&] { return recorder.values.size() == 2; }, kCallTimeoutMs));
     EXPECT_EQ(recorder.values, (std::vector<bool>{true, false}));
+}
+
+// A kind goes by any of its names; what cannot be done is an error that
+// says why, and nothing reaches the window for an unknown kind.
+TEST_F(ManagerServiceTest, ActivateProfileTakesKindAliasesAndSaysWhatFailed) {
+    EXPECT_EQ(Call(QStringLiteral("ActivateProfile"), {QStringLiteral("PAD"), QStringLiteral("Shooter")}).type(),
+              QDBusMessage::ReplyMessage);
+    const QDBusMessage missing = Call(QStringLiteral("ActivateProfile"), {QStringLiteral("keyboard"), QStringLiteral("x")});
+    EXPECT_EQ(missing.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+    EXPECT_TRUE(missing.errorMessage().contains(QStringLiteral("no profile named"))) << missing.errorMessage().toStdString();
+    const QDBusMessage unknown = Call(QStringLiteral("ActivateProfile"), {QStringLiteral("toaster"), QStringLiteral("a")});
+    EXPECT_EQ(unknown.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+    EXPECT_TRUE(unknown.errorMessage().contains(QStringLiteral("unknown kind"))) << unknown.errorMessage().toStdString();
+    EXPECT_EQ(commands.activations, (std::vector<std::pair<std::string, std::string>>{{"MousePad", "Shooter"},
+                                                                                     {"keyboard", "x"}}));
+
+    ProfileSignalRecorder recorder;
+    ASSERT_TRUE(client.connect(QLatin1String(kManagerServiceName), QLatin1String(kManagerObjectPath),
+                               QLatin1String(kManagerInterface), QStringLiteral("ProfileChanged"), &recorder,
+                               SLOT(Record(QString, QString))));
+    Call(QStringLiteral("ReapplyLightControl"));
+    service.NotifyProfileChanged(QStringLiteral("mouse"), QStringLiteral("Shooter"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recorder.values.size() == 1; }, kCallTimeoutMs));
+    EXPECT_EQ(recorder.values, (std::vector<std::pair<QString, QString>>{{"mouse", "Shooter"}}));
 }
 
 TEST_F(ManagerServiceTest, DeviceListAnswerCarriesTheFiveCatalogueRows) {

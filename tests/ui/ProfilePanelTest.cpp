@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 #include "QtPrinters.h"
 #include "base/JsonHelpers.h"
@@ -401,6 +403,96 @@ TEST_F(ProfilePanelTest, WhatAnotherProgramChangesIsTakenInAndARepairIsShown) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !second.asked.empty(); }, 2000));
     EXPECT_NE(second.asked[0].find("\"Work\" could not be read"), std::string::npos) << second.asked[0];
     EXPECT_EQ(ReadJson(Folder() / (id + ".Json"))["profilename"], "Work");
+}
+
+// Linking from the panel: the picker's name goes into the list file, the
+// panel shows it, a program linked to another profile is refused with the
+// reason, and unlinking asks which of several links to drop.
+TEST_F(ProfilePanelTest, LinksProgramsToTheCurrentProfileAndUnlinksThem) {
+    QStringList offered;
+    QString picked = QStringLiteral("game.exe");
+    harness.panel->SetProgramPicker([&] { return picked; });
+    std::optional<QString> unlinkChoice = QString();
+    harness.panel->SetUnlinkChoice([&](const QStringList& linked) {
+        offered = linked;
+        return unlinkChoice;
+    });
+    auto* label = harness.Control<QLabel>("profile_link_label");
+    auto* unlink = harness.Control<QAbstractButton>("device_unlink_btn");
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(unlink, nullptr);
+    EXPECT_TRUE(label->isHidden());
+    EXPECT_FALSE(unlink->isEnabled());
+
+    harness.Click("device_link_btn");
+    picked = QStringLiteral("steam_app_570");
+    harness.Click("device_link_btn");
+    EXPECT_EQ(harness.panel->Store().ListRoot().LinkedProgramsAt(0),
+              (std::vector<std::string>{"game.exe", "steam_app_570"}));
+    EXPECT_FALSE(label->isHidden());
+    EXPECT_TRUE(label->text().contains(QStringLiteral("game.exe, steam_app_570"))) << label->text().toStdString();
+    EXPECT_TRUE(unlink->isEnabled());
+    const Json::Value stored = ReadJson(Folder() / "ProfileList.ini");
+    EXPECT_EQ(stored["profilelist"][0]["profileislink"].asInt(), 1);
+    EXPECT_EQ(stored["profilelist"][0]["profilelinkmame"].asString(), "game.exe|steam_app_570");
+
+    // Another profile cannot take a linked program; the message says which
+    // profile has it. The picker cancelled changes nothing.
+    harness.Click("device_add_btn");
+    picked = QStringLiteral("GAME.EXE");
+    harness.Click("device_link_btn");
+    ASSERT_EQ(harness.asked.size(), 1u);
+    EXPECT_NE(harness.asked[0].find("profile1"), std::string::npos) << harness.asked[0];
+    picked.clear();
+    harness.Click("device_link_btn");
+    EXPECT_TRUE(harness.panel->Store().ListRoot().LinkedProgramsAt(1).empty());
+    EXPECT_TRUE(label->isHidden());
+
+    // Back on the first profile: two links, so the user is asked; cancelled
+    // keeps both, one name drops that one, the last goes without asking.
+    harness.Control<QComboBox>("device_profile_combo")->setCurrentIndex(0);
+    harness.panel->OnItemSelect();
+    unlinkChoice = std::nullopt;
+    harness.Click("device_unlink_btn");
+    EXPECT_EQ(offered, (QStringList{"game.exe", "steam_app_570"}));
+    EXPECT_EQ(harness.panel->Store().ListRoot().LinkedProgramsAt(0).size(), 2u);
+    unlinkChoice = QStringLiteral("game.exe");
+    harness.Click("device_unlink_btn");
+    EXPECT_EQ(harness.panel->Store().ListRoot().LinkedProgramsAt(0), std::vector<std::string>{"steam_app_570"});
+    offered.clear();
+    harness.Click("device_unlink_btn");
+    EXPECT_TRUE(offered.isEmpty());
+    EXPECT_TRUE(harness.panel->Store().ListRoot().LinkedProgramsAt(0).empty());
+    EXPECT_EQ(ReadJson(Folder() / "ProfileList.ini")["profilelist"][0]["profileislink"].asInt(), 0);
+}
+
+// An activation (a linked program, D-Bus) selects and applies at once,
+// drops a choice still waiting, and is not taken for the user's own choice.
+TEST_F(ProfilePanelTest, ActivationSelectsAtOnceAndIsNoUserChoice) {
+    harness.Click("device_add_btn");
+    harness.Click("device_add_btn");
+    QSignalSpy chosen(harness.panel.get(), &DeviceProfileUI::ProfileChosenByUser);
+    QSignalSpy applied(harness.panel.get(), &DeviceProfileUI::ProfileApplied);
+    harness.Control<QComboBox>("device_profile_combo")->setCurrentIndex(1);
+    harness.panel->OnItemSelect();
+    ASSERT_TRUE(harness.panel->ApplyPending());
+
+    std::string error;
+    const std::string first = harness.panel->Store().ListRoot().IdAt(0);
+    ASSERT_TRUE(harness.panel->ActivateProfile(first, error)) << error;
+    EXPECT_FALSE(harness.panel->ApplyPending());
+    EXPECT_EQ(harness.panel->Store().CurrentIndex(), 0);
+    EXPECT_EQ(harness.panel->Store().ListSelection(), 0);
+    EXPECT_EQ(harness.Control<QComboBox>("device_profile_combo")->currentIndex(), 0);
+    EXPECT_EQ(applied.count(), 1);
+    EXPECT_EQ(chosen.count(), 0);
+
+    EXPECT_FALSE(harness.panel->ActivateProfile("1999_01_01_00_00_00_000", error));
+    EXPECT_NE(error.find("no profile"), std::string::npos) << error;
+
+    harness.Control<QComboBox>("device_profile_combo")->setCurrentIndex(2);
+    harness.panel->OnItemSelect();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chosen.count() == 1; }, 5000));
 }
 
 }  // namespace

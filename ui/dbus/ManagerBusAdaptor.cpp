@@ -46,4 +46,8 @@ void ManagerBusAdaptor::Raise() {
     service_.Raise();
 }
 
+void ManagerBusAdaptor::ActivateProfile(const QString& kind, const QString& name) {
+    service_.ActivateProfile(kind, name);
+}
+
 }  // namespace ivra::dbus

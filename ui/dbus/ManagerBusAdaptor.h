@@ -36,9 +36,11 @@ public slots:
     void ShowProgress();
     void OpenSettings();
     void Raise();
+    void ActivateProfile(const QString& kind, const QString& name);
 
 signals:
     void LightControlChanged(bool on);
+    void ProfileChanged(const QString& kind, const QString& name);
 
 private:
     ManagerService& service_;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "models/lighting/CompanionData.h"
 
@@ -36,6 +37,11 @@ public:
     virtual void OpenSettingsCentred() = 0;
     // Restore and raise the main window (the instance message).
     virtual void RaiseWindow() = 0;
+
+    // Profiles: makes the kind's profile named `name` (compared without
+    // case) the current one and applies it to the device; false, with the
+    // reason, for an unknown kind or name or a failed selection.
+    virtual bool ActivateProfile(const std::string& kindName, const std::string& name, std::string& error) = 0;
 };
 
 }  // namespace ivra::dbus

@@ -8,6 +8,7 @@
 #include "dbus/ManagerBusAdaptor.h"
 #include "dbus/SuspendPolicy.h"
 #include "services/GameLightEvents.h"
+#include "services/KindRegistry.h"
 
 namespace ivra::dbus {
 namespace {
@@ -72,6 +73,24 @@ void ManagerService::LogFailureOnce(const QString& what) {
 void ManagerService::NotifyLightControl(bool on) {
     // Without a registered object the signal goes nowhere.
     emit LightControlChanged(on);
+}
+
+void ManagerService::NotifyProfileChanged(const QString& kind, const QString& name) {
+    emit ProfileChanged(kind, name);
+}
+
+void ManagerService::ActivateProfile(const QString& kind, const QString& name) {
+    // A kind is named as ivractl names it: its name or an alias, any case.
+    const KindTraits* traits = FindKindByName(kind.toStdString());
+    const std::string kindName = traits != nullptr ? std::string(traits->name) : kind.toStdString();
+    std::string error;
+    if (traits == nullptr) {
+        error = "unknown kind \"" + kindName + "\" (" + KindNamesText() + ")";
+    } else if (commands_.ActivateProfile(kindName, name.toStdString(), error)) {
+        return;
+    }
+    DebugLine("D-Bus ActivateProfile: " + error);
+    if (calledFromDBus()) sendErrorReply(QDBusError::InvalidArgs, QString::fromStdString(error));
 }
 
 bool ManagerService::lightControlState() const {

@@ -41,6 +41,9 @@ public:
     // Call it whenever the state changes and once at start-up.
     void NotifyLightControl(bool on);
 
+    // Tells other programs that the kind's current profile is now `name`.
+    void NotifyProfileChanged(const QString& kind, const QString& name);
+
     // The LightControl property (served by ManagerBusAdaptor).
     bool lightControlState() const;
 
@@ -57,9 +60,13 @@ public slots:
     Q_SCRIPTABLE void ShowProgress();
     Q_SCRIPTABLE void OpenSettings();
     Q_SCRIPTABLE void Raise();
+    // An unknown kind or profile name is an InvalidArgs error; a selection
+    // that could not be written a Failed error.
+    Q_SCRIPTABLE void ActivateProfile(const QString& kind, const QString& name);
 
 signals:
     Q_SCRIPTABLE void LightControlChanged(bool on);
+    Q_SCRIPTABLE void ProfileChanged(const QString& kind, const QString& name);
 
 private:
     void LogFailureOnce(const QString& what);

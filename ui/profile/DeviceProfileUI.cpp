@@ -3,7 +3,9 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSocketNotifier>
 #include <QWidget>
 #include <array>
@@ -72,6 +74,18 @@ DeviceProfileUI::DeviceProfileUI(QWidget* panel, ProfileStoreSetup setup, QObjec
     saveFile_ = [this] {
         return QFileDialog::getSaveFileName(panel_ ? panel_->window() : nullptr, QString(), QString(),
                                             ProfileFileFilter());
+    };
+    // Several linked programs: a menu of them at the unlink button.
+    chooseUnlink_ = [this](const QStringList& linked) -> std::optional<QString> {
+        QWidget* button = Find(QStringLiteral("device_unlink_btn"));
+        QMenu menu(button);
+        for (const QString& name : linked) menu.addAction(name)->setData(name);
+        menu.addSeparator();
+        menu.addAction(dui::LanguageResources::Instance().Text(QStringLiteral("profile_link_all_text")))
+            ->setData(QString());
+        const QAction* chosen = menu.exec(button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos());
+        if (chosen == nullptr) return std::nullopt;
+        return chosen->data().toString();
     };
 }
 
@@ -184,6 +198,8 @@ void DeviceProfileUI::ReloadChangedFiles() {
     }
     listChanged_ = profileChanged_ = macrosChanged_ = false;
     emit ExternalChangeLoaded();
+    // Another program (ivractl) chose another profile: as the user's choice.
+    if (device_ != nullptr && device_->Binding().CurrentProfileId() != before) emit ProfileChosenByUser();
 }
 
 void DeviceProfileUI::SetDevice(KestrelUSBDevice* device) {
@@ -211,6 +227,51 @@ void DeviceProfileUI::Refill() {
         const bool valid = current >= 0 && static_cast<size_t>(current) < names.size();
         edit->setText(valid ? QString::fromStdString(names[static_cast<size_t>(current)]) : QString());
     }
+    ShowLinks();
+    emit ListShown();
+}
+
+void DeviceProfileUI::ShowLinks() {
+    const int current = store_.CurrentIndex();
+    const std::vector<std::string> programs =
+        current >= 0 ? store_.ListRoot().LinkedProgramsAt(static_cast<size_t>(current)) : std::vector<std::string>();
+    QStringList names;
+    for (const std::string& program : programs) names << QString::fromStdString(program);
+    if (auto* label = qobject_cast<QLabel*>(Find(QStringLiteral("profile_link_label")))) {
+        QString text = dui::LanguageResources::Instance().Text(QStringLiteral("profile_linked_to_text"));
+        text.replace(QStringLiteral("%s"), names.join(QStringLiteral(", ")));
+        label->setText(text);
+        label->setVisible(!names.isEmpty());
+    }
+    if (QWidget* unlink = Find(QStringLiteral("device_unlink_btn"))) unlink->setEnabled(!names.isEmpty());
+}
+
+void DeviceProfileUI::SetProgramWatchText(const QString& text) {
+    if (auto* label = qobject_cast<QLabel*>(Find(QStringLiteral("profile_link_mode_label")))) label->setText(text);
+}
+
+bool DeviceProfileUI::ActivateProfile(const std::string& profileId, std::string& error) {
+    const ProfileList& list = store_.ListRoot();
+    int index = -1;
+    for (size_t i = 0; i < list.Count() && index < 0; ++i) {
+        if (list.IdAt(i) == profileId) index = static_cast<int>(i);
+    }
+    if (index < 0) {
+        error = "there is no profile with the id \"" + profileId + "\"";
+        return false;
+    }
+    // The activation replaces whatever the user was about to choose.
+    applyTimer_.stop();
+    const ProfileStoreResult result = store_.SelectProfile(index);
+    Log("select", result);
+    Refill();
+    ShowNotices();
+    if (!result) {
+        error = result.reason;
+        return false;
+    }
+    ApplyCurrentProfile(ProfileApply::kSelect);
+    return true;
 }
 
 void DeviceProfileUI::SelectFunctionTab(int type) {
@@ -275,6 +336,10 @@ bool DeviceProfileUI::OnClick(const QString& name) {
         Rename();
     } else if (key == QLatin1String("profile_fun_spread_btn")) {
         ToggleMenu();
+    } else if (key == QLatin1String("device_link_btn")) {
+        LinkProgram();
+    } else if (key == QLatin1String("device_unlink_btn")) {
+        UnlinkProgram();
     } else {
         return false;
     }
@@ -300,6 +365,7 @@ void DeviceProfileUI::ApplyChosenProfile() {
         return;
     }
     ApplyCurrentProfile(ProfileApply::kSelect);
+    emit ProfileChosenByUser();
 }
 
 void DeviceProfileUI::ApplyCurrentProfile(ProfileApply what) {
@@ -353,6 +419,7 @@ void DeviceProfileUI::Add() {
         return;
     }
     ApplyCurrentProfile(ProfileApply::kSelect);
+    emit ProfileChosenByUser();
 }
 
 void DeviceProfileUI::Delete() {
@@ -368,6 +435,7 @@ void DeviceProfileUI::Delete() {
     }
     // The neighbour the store selected is now the current profile.
     ApplyCurrentProfile(ProfileApply::kSelect);
+    emit ProfileChosenByUser();
 }
 
 void DeviceProfileUI::Copy() {
@@ -437,6 +505,34 @@ void DeviceProfileUI::Rename() {
             Refill();
             break;
     }
+}
+
+void DeviceProfileUI::LinkProgram() {
+    if (!pickProgram_ || store_.CurrentIndex() < 0) return;
+    const QString program = pickProgram_().trimmed();
+    if (program.isEmpty()) return;
+    const ProfileStoreResult linked = store_.LinkProgram(store_.CurrentIndex(), program.toStdString());
+    Log("link", linked);
+    Refill();
+    if (!linked) ShowFailure("profile_not_linked_text", linked.reason);
+}
+
+void DeviceProfileUI::UnlinkProgram() {
+    const int current = store_.CurrentIndex();
+    if (current < 0) return;
+    QStringList linked;
+    for (const std::string& program : store_.ListRoot().LinkedProgramsAt(static_cast<size_t>(current))) {
+        linked << QString::fromStdString(program);
+    }
+    if (linked.isEmpty()) return;
+    std::optional<QString> choice = linked.size() == 1 ? std::optional<QString>(linked.front())
+                                    : chooseUnlink_  ? chooseUnlink_(linked)
+                                                     : std::nullopt;
+    if (!choice) return;
+    const ProfileStoreResult unlinked = store_.UnlinkProgram(current, choice->toStdString());
+    Log("unlink", unlinked);
+    Refill();
+    if (!unlinked) ShowFailure("profile_not_linked_text", unlinked.reason);
 }
 
 void DeviceProfileUI::ToggleMenu() {

@@ -9,9 +9,11 @@
 #include <chrono>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,12 @@ public:
     using MessageBoxFunction = std::function<int(const QString& textKey, int buttons, int number)>;
     // Asks for a file; an empty path when the user cancelled.
     using FileDialogFunction = std::function<QString()>;
+    // Asks for the program to link the current profile to: its name, or
+    // empty when the user cancelled.
+    using ProgramPickerFunction = std::function<QString()>;
+    // Asks which of the profile's linked programs to unlink: one of
+    // `linked`, an empty text for all of them, nullopt when cancelled.
+    using UnlinkChoiceFunction = std::function<std::optional<QString>(const QStringList& linked)>;
 
     static constexpr int kApplyDelayMs = 400;
     // The longest the panel waits for another process's hold of the data
@@ -65,6 +73,17 @@ public:
     void SetMessageBox(MessageBoxFunction function) { messageBox_ = std::move(function); }
     void SetOpenFileDialog(FileDialogFunction function) { openFile_ = std::move(function); }
     void SetSaveFileDialog(FileDialogFunction function) { saveFile_ = std::move(function); }
+    void SetProgramPicker(ProgramPickerFunction function) { pickProgram_ = std::move(function); }
+    void SetUnlinkChoice(UnlinkChoiceFunction function) { chooseUnlink_ = std::move(function); }
+    // Says under the link buttons how linked programs are followed in this
+    // session (the focused window, processes, or why not at all).
+    void SetProgramWatchText(const QString& text);
+
+    // Makes the profile with `profileId` the current one and applies it to
+    // the device at once, as a choice in the combo box does; a choice still
+    // waiting in its pause is dropped. False, with the reason, when there is
+    // no such profile or the selection could not be written.
+    bool ActivateProfile(const std::string& profileId, std::string& error);
 
     // Reads the kind's list, fills the combo box and hides the tabs of the
     // functions the device does not have.
@@ -101,6 +120,13 @@ signals:
     void ProfileApplied(int index);
     // Changes made by another program were taken in.
     void ExternalChangeLoaded();
+    // The combo box was filled again: the list, its links or the current
+    // profile may have changed.
+    void ListShown();
+    // The user made a profile the current one: in the combo box, by adding
+    // or deleting one, or through another program (ivractl). Not sent for
+    // ActivateProfile.
+    void ProfileChosenByUser();
 
 private:
     QWidget* Find(const QString& name) const;
@@ -133,6 +159,11 @@ private:
     void RestoreDefaults();
     void Rename();
     void ToggleMenu();
+    void LinkProgram();
+    void UnlinkProgram();
+    // The current profile's linked programs under the combo box, and the
+    // unlink button enabled while it has any.
+    void ShowLinks();
 
     QPointer<QWidget> panel_;
     ProfileStore store_;
@@ -140,6 +171,8 @@ private:
     MessageBoxFunction messageBox_;
     FileDialogFunction openFile_;
     FileDialogFunction saveFile_;
+    ProgramPickerFunction pickProgram_;
+    UnlinkChoiceFunction chooseUnlink_;
     QTimer applyTimer_;
     std::unique_ptr<IFolderWatch> watch_;
     QSocketNotifier* watchNotifier_ = nullptr;

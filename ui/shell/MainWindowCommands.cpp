@@ -47,4 +47,8 @@ void MainWindowCommands::RaiseWindow() {
     window_.RaiseWindow();
 }
 
+bool MainWindowCommands::ActivateProfile(const std::string& kindName, const std::string& name, std::string& error) {
+    return window_.ActivateProfileByName(kindName, name, error);
+}
+
 }  // namespace ivra::shell

@@ -22,6 +22,7 @@ public:
     void ShowProgress() override;
     void OpenSettingsCentred() override;
     void RaiseWindow() override;
+    bool ActivateProfile(const std::string& kindName, const std::string& name, std::string& error) override;
 
 private:
     MainWnd& window_;

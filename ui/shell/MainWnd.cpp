@@ -35,6 +35,8 @@
 #include "panels/light/LightPanel.h"
 #include "panels/macro/MacroPanel.h"
 #include "profile/DeviceProfileUI.h"
+#include "programs/ProgramWatches.h"
+#include "shell/ProfileFollower.h"
 #include "shell/DesktopSettings.h"
 #include "shell/PanelForRoute.h"
 #include "shell/AboutWnd.h"
@@ -92,9 +94,12 @@ MainWnd::MainWnd(IHidBackend& backend, const DeviceCatalogue& catalogue)
 MainWnd::~MainWnd() {
     // Discovery reports nothing more to a window that is going.
     devices_->SetObserver(nullptr);
-    // The synchronisation thread and the capture stop before the devices go.
+    // The synchronisation thread and the capture stop before the devices go,
+    // and so does the program watch.
     delete sharedLighting_;
     sharedLighting_ = nullptr;
+    delete follower_;
+    follower_ = nullptr;
     devices_->CloseDevices();
     // The page panels go before the services and input sources they borrow:
     // a panel that still captures keys stops its source as it goes.
@@ -372,6 +377,7 @@ void MainWnd::PrepareProfilePanel(const DeviceScheduler& entry) {
             panel->LoadProfileList();
             panel->SelectFunctionTab(1);
             profilePanels_[panelWidget] = panel;
+            if (follower_) follower_->AddPanel(option.kindName, panel);
             // What another program changed shows in the page's open macro editor.
             connect(panel, &profile::ui::DeviceProfileUI::ExternalChangeLoaded, this, [this, panelWidget] {
                 panels::PageContext* pageContext = PageHolding(panelWidget);
@@ -393,6 +399,14 @@ void MainWnd::BindProfilePanels() {
         const auto panels = pagePanels_.find(view->Page());
         if (panels != pagePanels_.end() && panels->second) panels->second->Bind(page.device.get(), view);
     }
+}
+
+bool MainWnd::ActivateProfileByName(const std::string& kindName, const std::string& name, std::string& error) {
+    if (follower_ == nullptr) {
+        error = "the window is not ready";
+        return false;
+    }
+    return follower_->ActivateProfileByName(kindName, name, error);
 }
 
 profile::ui::DeviceProfileUI* MainWnd::ProfilePanelOf(const KestrelUSBDevice& device) const {
@@ -567,6 +581,12 @@ void MainWnd::OnWindowInit() {
         return BuildPage(option, page);
     });
     BindProfilePanels();
+    follower_ = new ProfileFollower(
+        owner_, timers_,
+        programWatchFactory_ ? programWatchFactory_
+                             : [] { return MakeProgramWatch(ProgramWatchEnvironmentFromProcess()); },
+        this);
+    connect(follower_, &ProfileFollower::ProfileChanged, this, &MainWnd::ProfileChanged);
     sharedLighting_ = new SharedLighting(*devices_, this);
     connect(sharedLighting_, &SharedLighting::FeedStateChanged, this, &MainWnd::ShowFeedStatus);
     sharedLighting_->SetSources(soundSource_ ? soundSource_() : nullptr, screenSource_ ? screenSource_() : nullptr);
@@ -931,6 +951,8 @@ void MainWnd::ExitProgram() {
     devices_->SetObserver(nullptr);
     delete sharedLighting_;
     sharedLighting_ = nullptr;
+    delete follower_;
+    follower_ = nullptr;
     devices_->CloseDevices();
     if (tray_) tray_->hide();
     QApplication::quit();

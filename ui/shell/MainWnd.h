@@ -24,6 +24,7 @@
 #include "shell/QtTimerService.h"
 #include "dui/WindowImplBase.h"
 #include "models/keys/InputSource.h"
+#include "models/programs/ProgramWatch.h"
 #include "models/update/HttpClient.h"
 #include "panels/PageServices.h"
 
@@ -38,6 +39,7 @@ class DeviceOptionUI;
 namespace ivra::shell {
 class AboutWnd;
 class AudioEventWatch;
+class ProfileFollower;
 class SetWnd;
 class SharedLighting;
 }  // namespace ivra::shell
@@ -114,6 +116,17 @@ public:
     void SetUpdateRows(std::function<std::vector<UpdateItemRow>()> rows) { updateRows_ = std::move(rows); }
     // Whether "setbtn" shows the badge of a found update.
     bool UpdateBadgeShown() const;
+    // How the program in use is watched for linked profiles (by default the
+    // session's own watch); set before the window is initialised.
+    void SetProgramWatchFactory(std::function<std::unique_ptr<IProgramWatch>()> factory) {
+        programWatchFactory_ = std::move(factory);
+    }
+    // Profiles that follow the program in use; null before the window is
+    // initialised.
+    ProfileFollower* Follower() const { return follower_; }
+    // Makes the kind's profile named `name` current and applies it (D-Bus);
+    // false with the reason.
+    bool ActivateProfileByName(const std::string& kindName, const std::string& name, std::string& error);
     // Starts in the tray (the window hidden) where there is a tray.
     void SetStartHidden(bool hidden) { startHidden_ = hidden; }
     // Stops the device threads; the program then quits.
@@ -171,6 +184,8 @@ public:
 signals:
     // The program's light-control state, for other programs (D-Bus).
     void LightControlChanged(bool on);
+    // A kind's current profile changed (for other programs).
+    void ProfileChanged(const QString& kind, const QString& name);
     // Routed to a part that is not built into this window yet.
     void Unrouted(const QString& type, const QString& control, Route route);
 
@@ -231,6 +246,8 @@ private:
     AudioEventWatch* audioWatch_ = nullptr;  // a child of the window
     std::unique_ptr<GameLightEvents> gameLights_;
     SharedLighting* sharedLighting_ = nullptr;  // a child of the window, made with the pages
+    ProfileFollower* follower_ = nullptr;       // a child of the window, made when it is initialised
+    std::function<std::unique_ptr<IProgramWatch>()> programWatchFactory_;
     SoundSourceFactory soundSource_;
     ScreenSourceFactory screenSource_;
     std::unique_ptr<LanguageSettings> language_;

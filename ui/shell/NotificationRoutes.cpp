@@ -67,6 +67,8 @@ RouteTarget RouteClick(std::string_view controlName) {
                       {"device_add_btn", Route::kProfilePanel, 0},
                       {"device_sub_btn", Route::kProfilePanel, 0},
                       {"device_copy_btn", Route::kProfilePanel, 0},
+                      {"device_link_btn", Route::kProfilePanel, 0},
+                      {"device_unlink_btn", Route::kProfilePanel, 0},
                       {"reset_repeat_btn", Route::kKeyboardSettings, 0},
                       {"key_butt_keysave", Route::kKeySetPanel, 0},
                       {"key_butt_keydefalut", Route::kKeySetPanel, 0},
