@@ -156,9 +156,9 @@ TEST(ActiveWindowWatchTest, WithoutTheWindowManagersHelpOrAnXServerNothingIsFoll
     X11ActiveWindowWatch watch(xvfb.Display());
     RecordingSink sink;
     ASSERT_TRUE(watch.Start(sink));
-    EXPECT_TRUE(testing::Eventually(
-        [&] { return watch.Description().find("does not say which window has the focus") != std::string::npos; }))
-        << watch.Description();
+    EXPECT_TRUE(testing::Eventually([&] {
+        return watch.Description().find("does not say which window has the focus") != std::string::npos;
+    })) << watch.Description();
     watch.Stop();
     EXPECT_EQ(sink.reports.load(), 0);
 

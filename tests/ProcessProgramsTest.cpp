@@ -177,9 +177,9 @@ TEST(DesktopProgramsTest, ExecLinesAndTheDefaultFolders) {
     environment.Unset("XDG_DATA_HOME");
     environment.Unset("XDG_DATA_DIRS");
     environment.Set("HOME", "/home/u");
-    EXPECT_EQ(DefaultApplicationFolders(), (std::vector<fs::path>{"/home/u/.local/share/applications",
-                                                                  "/usr/local/share/applications",
-                                                                  "/usr/share/applications"}));
+    EXPECT_EQ(DefaultApplicationFolders(),
+              (std::vector<fs::path>{"/home/u/.local/share/applications", "/usr/local/share/applications",
+                                     "/usr/share/applications"}));
 }
 
 // A stand-in game: a copy of sleep named "ivra-game-PID-WHAT" (this test

@@ -144,8 +144,8 @@ TEST_F(ProgramLinksStoreTest, LinkAndUnlinkFollowTheRules) {
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
-        const ProfileStoreResult result =
-            step.op == Op::kLink ? store.LinkProgram(step.index, step.program) : store.UnlinkProgram(step.index, step.program);
+        const ProfileStoreResult result = step.op == Op::kLink ? store.LinkProgram(step.index, step.program)
+                                                               : store.UnlinkProgram(step.index, step.program);
         EXPECT_EQ(result.done, step.done) << result.reason;
         EXPECT_NE(result.reason.find(step.inReason), std::string::npos) << result.reason;
         EXPECT_EQ(LinksInFile(), step.links);

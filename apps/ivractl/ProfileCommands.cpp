@@ -55,10 +55,13 @@ constexpr Verb kProfileVerbList[] = {
     {"import", "FILE", "add a profile from an exported profile file", EditProfiles},
     {"export", "FILE", "write the selected profile to FILE", EditProfiles},
     {"reset", "", "put the selected profile back to the default settings", EditProfiles},
-    {"link", "N PROGRAM", "select profile N while PROGRAM is in use (its process, executable,\nWindows .exe or window class name, any case)", EditProfiles},
+    {"link", "N PROGRAM",
+     "select profile N while PROGRAM is in use (its process, executable,\nWindows .exe or window class name, any case)",
+     EditProfiles},
     {"unlink", "N [PROGRAM]", "drop profile N's link to PROGRAM (without PROGRAM: every link)", EditProfiles},
-    {"follow", "", "select the linked profiles while their programs are in use, and\nthe one before again after; prints each switch", FollowPrograms,
-     kFollowOptions},
+    {"follow", "",
+     "select the linked profiles while their programs are in use, and\nthe one before again after; prints each switch",
+     FollowPrograms, kFollowOptions},
 };
 
 constexpr VerbTable kProfileVerbs{
@@ -166,7 +169,8 @@ int EditProfiles(CommandContext& context, const std::vector<std::string>& args) 
     if (verb == "select" || verb == "link" || verb == "unlink") {
         number = ProfileNumber(args[1]);
         if (number == 0) {
-            return UsageError(context, "profile " + verb + ": \"" + PrintableText(args[1]) + "\" is not a profile number",
+            return UsageError(context,
+                              "profile " + verb + ": \"" + PrintableText(args[1]) + "\" is not a profile number",
                               kProfileVerbs);
         }
     }
@@ -316,8 +320,8 @@ int FollowPrograms(CommandContext& context, const std::vector<std::string>& args
     switcher.SetSwitchObserver([&](const ProgramSwitch& change) {
         const std::string words = ProfileWords(activator, change);
         if (!change.applied) {
-            context.Err() << "ivractl: " << change.kindName << ": " << words << " could not be selected: "
-                          << switcher.LastError() << "\n";
+            context.Err() << "ivractl: " << change.kindName << ": " << words
+                          << " could not be selected: " << switcher.LastError() << "\n";
             return;
         }
         context.Out() << change.kindName << ": " << words

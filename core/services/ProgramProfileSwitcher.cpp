@@ -138,8 +138,7 @@ struct ProgramProfileSwitcher::Impl {
     std::function<void(const ProgramSwitch&)> observer;
 };
 
-ProgramProfileSwitcher::ProgramProfileSwitcher(IProfileActivator& activator, IOwnerThread& owner,
-                                               ITimerService& timers)
+ProgramProfileSwitcher::ProgramProfileSwitcher(IProfileActivator& activator, IOwnerThread& owner, ITimerService& timers)
     : impl_(std::make_unique<Impl>(activator, owner, timers)) {}
 
 ProgramProfileSwitcher::~ProgramProfileSwitcher() {

@@ -101,8 +101,7 @@ std::string ExecutableOfExec(const std::string& exec) {
     size_t first = 0;
     if (first < words.size() && (words[first] == "env" || words[first].ends_with("/env"))) {
         ++first;
-        while (first < words.size() &&
-               (words[first].find('=') != std::string::npos || words[first].starts_with("-"))) {
+        while (first < words.size() && (words[first].find('=') != std::string::npos || words[first].starts_with("-"))) {
             ++first;
         }
     }

@@ -171,20 +171,15 @@ void ProcConnectorWatch::Run(IProgramWatchSink& sink) {
                 proc_event event{};
                 std::memcpy(&event, message->data, sizeof(event));
                 switch (event.what) {
-                    case proc_event::PROC_EVENT_EXEC:
-                        processes.Recheck(event.event_data.exec.process_tgid);
-                        break;
-                    case proc_event::PROC_EVENT_COMM:
-                        processes.Recheck(event.event_data.comm.process_tgid);
-                        break;
+                    case proc_event::PROC_EVENT_EXEC: processes.Recheck(event.event_data.exec.process_tgid); break;
+                    case proc_event::PROC_EVENT_COMM: processes.Recheck(event.event_data.comm.process_tgid); break;
                     case proc_event::PROC_EVENT_EXIT:
                         // A thread's end is not the process's.
                         if (event.event_data.exit.process_pid == event.event_data.exit.process_tgid) {
                             processes.Drop(event.event_data.exit.process_tgid);
                         }
                         break;
-                    default:
-                        break;
+                    default: break;
                 }
             }
         }

@@ -16,7 +16,8 @@ ProcScanWatch::~ProcScanWatch() {
 
 std::string ProcScanWatch::Description() const {
     const unsigned seconds = intervalMs_ / 1000;
-    const std::string every = intervalMs_ % 1000 == 0 ? std::to_string(seconds) + " s" : std::to_string(intervalMs_) + " ms";
+    const std::string every =
+        intervalMs_ % 1000 == 0 ? std::to_string(seconds) + " s" : std::to_string(intervalMs_) + " ms";
     return "a look at the running programs every " + every + " while a profile is linked";
 }
 

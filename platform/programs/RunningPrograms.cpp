@@ -61,9 +61,8 @@ std::vector<ProgramIdentity> ListRunningPrograms(const std::filesystem::path& pr
         if (!seen.insert(identity->Names()).second) continue;
         programs.push_back(std::move(*identity));
     }
-    std::sort(programs.begin(), programs.end(), [](const ProgramIdentity& a, const ProgramIdentity& b) {
-        return a.Names().front() < b.Names().front();
-    });
+    std::sort(programs.begin(), programs.end(),
+              [](const ProgramIdentity& a, const ProgramIdentity& b) { return a.Names().front() < b.Names().front(); });
     return programs;
 }
 
