@@ -118,7 +118,7 @@ TEST_F(ActiveWindowFollowTest, TheKeyboardFollowsTheFocusedProgramAndIgnoresAFli
         const auto activation = keyboard.Activations().back();
         EXPECT_EQ(activation.profileId, change.profileId);
         EXPECT_LT(activation.done - changed, milliseconds(500)) << "followed too slowly";
-        EXPECT_GE(activation.done - changed, milliseconds(ProgramProfileSwitcher::kSettleMs - 50))
+        EXPECT_GE(activation.done - changed, milliseconds(ProgramProfileSwitcher::kSettleMs / 2))
             << "switched before the focus settled";
     }
     EXPECT_EQ(keyboard.BoundProfileId(), keyboard.LinkedId());

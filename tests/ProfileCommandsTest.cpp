@@ -116,6 +116,7 @@ TEST_F(ProfileCommandsTest, FollowPrintsEachSwitchUntilStopped) {
     const std::string game = "ivra-game-" + std::to_string(::getpid()) + "-cli";
     const std::filesystem::path gamePath = folder.Root() / game;
     std::filesystem::copy_file("/bin/sleep", gamePath);
+    std::filesystem::permissions(gamePath, std::filesystem::perms::owner_all);
     ASSERT_EQ(Ivractl("profile add").status, 0);
     ASSERT_EQ(Ivractl("profile link 2 " + game).status, 0);
     ASSERT_EQ(Ivractl("profile select 1").status, 0);
