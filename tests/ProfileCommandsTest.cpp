@@ -1,8 +1,14 @@
 // ivractl profile, end to end over a temporary data root.
 #include <gtest/gtest.h>
 
-#include <string>
+#include <signal.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ChildProgram.h"
 #include "IvractlRunner.h"
 #include "ProfileTestFolder.h"
 #include "base/JsonHelpers.h"
@@ -68,6 +74,63 @@ TEST_F(ProfileCommandsTest, BrokenListIsReportedAndKept) {
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.err.find("kept as"), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "* 1  profile1\n  2  profile2\n");
+}
+
+TEST_F(ProfileCommandsTest, LinkAndUnlinkShowInTheList) {
+    const std::vector<testing::IvractlStep> steps = {
+        {"profile add", 0, "  1  profile1\n* 2  profile2\n"},
+        {"profile link 2 Game.exe", 0, "  1  profile1\n* 2  profile2  [Game.exe]\n"},
+        {"profile link 2 steam_app_570", 0, "  1  profile1\n* 2  profile2  [Game.exe, steam_app_570]\n"},
+        {"profile link 1 game.EXE", 1, "", "already linked to the profile \"profile2\""},
+        {"profile link 1 'a|b'", 1, "", "cannot hold"},
+        {"profile link 3 x", 1, "", "no profile number 3"},
+        {"profile link 1 \"$(printf 'evil\\033[31m')\"", 1, "", "control characters"},
+        {"profile unlink 2 GAME.EXE", 0, "  1  profile1\n* 2  profile2  [steam_app_570]\n"},
+        {"profile unlink 1", 1, "", "not linked to any program"},
+        {"profile link 1 editor", 0, "  1  profile1  [editor]\n* 2  profile2  [steam_app_570]\n"},
+        {"profile unlink 2", 0, "  1  profile1  [editor]\n* 2  profile2\n"},
+        {"profile link 1", 2, ""},
+        {"profile link x game", 2, ""},
+        {"profile unlink", 2, ""},
+        {"profile unlink 1 a b", 2, ""},
+        {"profile follow --for-ms x", 2, ""},
+        {"profile follow --now", 2, ""},
+    };
+    testing::RunIvractlSteps(steps, [this](const std::string& args) { return Ivractl(args); });
+
+    const CommandRun json = Ivractl("--json profile list");
+    ASSERT_EQ(json.status, 0);
+    const Json::Value root = ParseJson(json.out);
+    ASSERT_EQ(root["profiles"].size(), 2u);
+    EXPECT_EQ(root["profiles"][0]["programs"].size(), 1u);
+    EXPECT_EQ(root["profiles"][0]["programs"][0], "editor");
+    EXPECT_TRUE(root["profiles"][1]["programs"].isArray());
+    EXPECT_EQ(root["profiles"][1]["programs"].size(), 0u);
+}
+
+// profile follow without a display: the scan sees a linked program of our
+// own start and end, the simulated keyboard's profile follows, each switch
+// is printed, and SIGTERM ends it.
+TEST_F(ProfileCommandsTest, FollowPrintsEachSwitchUntilStopped) {
+    const std::string dataRoot = (folder.Root() / "data").string();
+    const std::string game = "ivra-game-" + std::to_string(::getpid()) + "-cli";
+    const std::filesystem::path gamePath = folder.Root() / game;
+    std::filesystem::copy_file("/bin/sleep", gamePath);
+    std::filesystem::permissions(gamePath, std::filesystem::perms::owner_all);
+    ASSERT_EQ(Ivractl("profile add").status, 0);
+    ASSERT_EQ(Ivractl("profile link 2 " + game).status, 0);
+    ASSERT_EQ(Ivractl("profile select 1").status, 0);
+
+    testing::ChildProgram follow({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", IVRACTL_PATH, "--simulate",
+                                  "keyboard", "--data-dir", dataRoot, "profile", "follow", "--scan"});
+    EXPECT_EQ(follow.ReadLine(), "a look at the running programs every 2 s while a profile is linked");
+    {
+        testing::ChildProgram running({gamePath.string(), "60"});
+        EXPECT_EQ(follow.ReadLine(), "keyboard: profile 2 \"profile2\" for " + game);
+    }
+    EXPECT_EQ(follow.ReadLine(), "keyboard: profile 1 \"profile1\" again (" + game + " left)");
+    EXPECT_EQ(follow.Stop(SIGTERM), 0);
+    EXPECT_EQ(Ivractl("profile list").out, "* 1  profile1\n  2  profile2  [" + game + "]\n");
 }
 
 }  // namespace

@@ -49,4 +49,8 @@ inline constexpr const char* kSettingsWritten = "写成功！";
 // The light synchronisation thread ends.
 inline constexpr const char* kLightSyncExit = "同步灯光线程设定退出";
 
+// A profile switched because a linked program took or left the focus; the
+// kind, the profile's id and the program follow.
+inline constexpr const char* kProgramProfileSwitch = "program profile: ";
+
 }  // namespace ivra::debug

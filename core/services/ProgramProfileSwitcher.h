@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -44,6 +45,17 @@ public:
     virtual bool ActivateProfile(const std::string& kindName, const std::string& profileId, std::string& error) = 0;
     // The id of the kind's selected profile now ("" when none).
     virtual std::string SelectedProfileId(const std::string& kindName) const = 0;
+};
+
+// One change the switcher made to a kind's profile: to the profile linked to
+// `programName` (the linked name that matched), or back to the one before.
+struct ProgramSwitch {
+    std::string kindName;
+    std::string profileId;
+    std::string programName;  // the linked name that matched ("" when going back)
+    std::string leftProgram;  // going back: the linked name of the program left
+    bool back = false;
+    bool applied = false;  // false: the activation failed (LastError says why)
 };
 
 class ProgramProfileSwitcher final : public IProgramWatchSink {
@@ -75,6 +87,10 @@ public:
 
     // The last failure of an activation ("" when none).
     std::string LastError() const;
+
+    // Called (on the owner thread) after each activation the switcher made,
+    // done or failed: ivractl prints it, the panel may show it.
+    void SetSwitchObserver(std::function<void(const ProgramSwitch&)> observer);
 
     // IProgramWatchSink (any thread).
     void OnFocusedProgram(std::optional<ProgramIdentity> program) override;

@@ -1,0 +1,190 @@
+#include "programs/ProcConnectorWatch.h"
+
+#include <linux/cn_proc.h>
+#include <linux/connector.h>
+#include <linux/netlink.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "programs/LinkedProcesses.h"
+
+namespace ivra {
+namespace {
+
+constexpr size_t kReceiveBytes = 8192;
+
+}  // namespace
+
+ProcConnectorWatch::ProcConnectorWatch(std::filesystem::path procRoot) : procRoot_(std::move(procRoot)) {}
+
+ProcConnectorWatch::~ProcConnectorWatch() {
+    Stop();
+    CloseSocket();
+}
+
+void ProcConnectorWatch::CloseSocket() {
+    if (socket_ >= 0) ::close(socket_);
+    socket_ = -1;
+}
+
+bool ProcConnectorWatch::Subscribe(bool listen, std::string& error) {
+    // One netlink message holding one connector message holding the operation.
+    std::array<uint8_t, NLMSG_SPACE(sizeof(cn_msg) + sizeof(uint32_t))> buffer{};
+    auto* header = reinterpret_cast<nlmsghdr*>(buffer.data());
+    header->nlmsg_len = NLMSG_LENGTH(sizeof(cn_msg) + sizeof(uint32_t));
+    header->nlmsg_type = NLMSG_DONE;
+    header->nlmsg_pid = 0;
+    auto* message = reinterpret_cast<cn_msg*>(NLMSG_DATA(header));
+    message->id.idx = CN_IDX_PROC;
+    message->id.val = CN_VAL_PROC;
+    message->len = sizeof(uint32_t);
+    const uint32_t operation = listen ? PROC_CN_MCAST_LISTEN : PROC_CN_MCAST_IGNORE;
+    std::memcpy(message->data, &operation, sizeof(operation));
+    if (::send(socket_, buffer.data(), header->nlmsg_len, 0) < 0) {
+        error = std::string("the process connector refused to send events: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool ProcConnectorWatch::Open(std::string& error) {
+    if (socket_ >= 0) return true;
+    socket_ = ::socket(PF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_CONNECTOR);
+    if (socket_ < 0) {
+        error = std::string("the process connector cannot be opened: ") + std::strerror(errno);
+        return false;
+    }
+    sockaddr_nl address{};
+    address.nl_family = AF_NETLINK;
+    address.nl_groups = CN_IDX_PROC;
+    if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        error = std::string("the process connector cannot be joined: ") + std::strerror(errno);
+        CloseSocket();
+        return false;
+    }
+    if (!Subscribe(true, error)) {
+        CloseSocket();
+        return false;
+    }
+    return true;
+}
+
+std::string ProcConnectorWatch::Description() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!failure_.empty()) return failure_;
+    return "programs starting and ending (process events)";
+}
+
+bool ProcConnectorWatch::Start(IProgramWatchSink& sink) {
+    if (thread_.joinable()) return true;
+    std::string error;
+    if (!Open(error) || wake_.Descriptor() < 0) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        failure_ = wake_.Descriptor() < 0 ? "no event descriptor for the process watch" : error;
+        return false;
+    }
+    stopping_ = false;
+    thread_ = std::thread([this, &sink] { Run(sink); });
+    return true;
+}
+
+void ProcConnectorWatch::Stop() {
+    stopping_ = true;
+    wake_.Raise();
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+    wake_.Clear();
+}
+
+void ProcConnectorWatch::SetLinkedNames(std::vector<std::string> names) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        names_ = std::move(names);
+        namesChanged_ = true;
+    }
+    wake_.Raise();
+}
+
+void ProcConnectorWatch::Run(IProgramWatchSink& sink) {
+    LinkedProcesses processes(procRoot_);
+    std::vector<uint8_t> buffer(kReceiveBytes);
+    bool listening = true;
+    std::string error;
+    while (!stopping_.load()) {
+        bool rescan = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (namesChanged_) {
+                processes.SetNames(names_);
+                namesChanged_ = false;
+                rescan = true;
+            }
+        }
+        // With nothing linked the kernel is asked to keep its events: the
+        // thread then wakes only for a new name or the stop.
+        if (processes.HasNames() != listening) {
+            listening = processes.HasNames();
+            if (!Subscribe(listening, error)) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                failure_ = error;
+            }
+        }
+        if (rescan) processes.Rescan();
+        if (!processes.HasNames()) processes.Clear();
+        if (processes.TakeChange()) sink.OnRunningPrograms(processes.Matching());
+
+        std::array<pollfd, 2> waits{{{wake_.Descriptor(), POLLIN, 0}, {socket_, POLLIN, 0}}};
+        const nfds_t count = listening ? 2 : 1;
+        if (::poll(waits.data(), count, -1) < 0) {
+            if (errno == EINTR) continue;
+            std::lock_guard<std::mutex> lock(mutex_);
+            failure_ = std::string("the process watch stopped: ") + std::strerror(errno);
+            return;
+        }
+        if ((waits[0].revents & POLLIN) != 0) wake_.Clear();
+        if (!listening || (waits[1].revents & POLLIN) == 0) {
+            continue;
+        }
+        // Take every queued event; a lost one (the socket's buffer ran
+        // over) is made good by a look at every process.
+        for (;;) {
+            const ssize_t got = ::recv(socket_, buffer.data(), buffer.size(), 0);
+            if (got < 0) {
+                if (errno == ENOBUFS) {
+                    processes.Rescan();
+                    continue;
+                }
+                break;  // EAGAIN: all read
+            }
+            int remaining = static_cast<int>(got);
+            for (auto* header = reinterpret_cast<nlmsghdr*>(buffer.data()); NLMSG_OK(header, remaining);
+                 header = NLMSG_NEXT(header, remaining)) {
+                if (header->nlmsg_type == NLMSG_ERROR || header->nlmsg_type == NLMSG_NOOP) continue;
+                if (header->nlmsg_len < NLMSG_LENGTH(sizeof(cn_msg) + sizeof(proc_event))) continue;
+                const auto* message = reinterpret_cast<const cn_msg*>(NLMSG_DATA(header));
+                if (message->id.idx != CN_IDX_PROC || message->id.val != CN_VAL_PROC) continue;
+                proc_event event{};
+                std::memcpy(&event, message->data, sizeof(event));
+                switch (event.what) {
+                    case proc_event::PROC_EVENT_EXEC: processes.Recheck(event.event_data.exec.process_tgid); break;
+                    case proc_event::PROC_EVENT_COMM: processes.Recheck(event.event_data.comm.process_tgid); break;
+                    case proc_event::PROC_EVENT_EXIT:
+                        // A thread's end is not the process's.
+                        if (event.event_data.exit.process_pid == event.event_data.exit.process_tgid) {
+                            processes.Drop(event.event_data.exit.process_tgid);
+                        }
+                        break;
+                    default: break;
+                }
+            }
+        }
+        if (processes.TakeChange()) sink.OnRunningPrograms(processes.Matching());
+    }
+}
+
+}  // namespace ivra
