@@ -395,7 +395,7 @@ TEST_F(ManagerServiceTest, PublishedInterfaceMatchesItsDescriptionFile) {
     const QStringList published =
         InterfaceMembers(reply.arguments().first().toString(), QLatin1String(kManagerInterface));
 
-    EXPECT_EQ(described.size(), 10);
+    EXPECT_EQ(described.size(), 12);
     EXPECT_EQ(published, described);
 }
 

@@ -18,6 +18,9 @@
 #include "drivers/keyboard/KeyboardCapabilities.h"
 #include "profile/DeviceProfileUI.h"
 #include "shell/MainWnd.h"
+#include "shell/ProfileFollower.h"
+#include "shell/QtOwnerThread.h"
+#include "shell/QtTimerService.h"
 #include "dui/DialogBuilder.h"
 #include "dui/LanguageResources.h"
 #include "dui/PaintManager.h"
@@ -409,6 +412,7 @@ TEST_F(ProfilePanelTest, WhatAnotherProgramChangesIsTakenInAndARepairIsShown) {
 // panel shows it, a program linked to another profile is refused with the
 // reason, and unlinking asks which of several links to drop.
 TEST_F(ProfilePanelTest, LinksProgramsToTheCurrentProfileAndUnlinksThem) {
+    ASSERT_TRUE(dui::LanguageResources::Instance().LoadLanguage(kSkin + "/lan_en.xml"));
     QStringList offered;
     QString picked = QStringLiteral("game.exe");
     harness.panel->SetProgramPicker([&] { return picked; });
@@ -452,6 +456,7 @@ TEST_F(ProfilePanelTest, LinksProgramsToTheCurrentProfileAndUnlinksThem) {
     // keeps both, one name drops that one, the last goes without asking.
     harness.Control<QComboBox>("device_profile_combo")->setCurrentIndex(0);
     harness.panel->OnItemSelect();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unlink->isEnabled(); }, 5000));
     unlinkChoice = std::nullopt;
     harness.Click("device_unlink_btn");
     EXPECT_EQ(offered, (QStringList{"game.exe", "steam_app_570"}));
@@ -493,6 +498,88 @@ TEST_F(ProfilePanelTest, ActivationSelectsAtOnceAndIsNoUserChoice) {
     harness.Control<QComboBox>("device_profile_combo")->setCurrentIndex(2);
     harness.panel->OnItemSelect();
     EXPECT_TRUE(QTest::qWaitFor([&] { return chosen.count() == 1; }, 5000));
+}
+
+// A program watch the test drives: it records how the follower runs it and
+// hands the follower's switcher the programs the test names.
+class FakeProgramWatch final : public IProgramWatch {
+public:
+    ProgramWatchMode Mode() const override { return ProgramWatchMode::kActiveWindow; }
+    std::string Description() const override { return "the test's watch"; }
+    bool Start(IProgramWatchSink& newSink) override {
+        sink = &newSink;
+        ++starts;
+        return true;
+    }
+    void Stop() override {
+        if (sink != nullptr) ++stops;
+        sink = nullptr;
+    }
+    void SetLinkedNames(std::vector<std::string> names) override { linked = std::move(names); }
+
+    IProgramWatchSink* sink = nullptr;
+    int starts = 0;
+    int stops = 0;
+    std::vector<std::string> linked;
+};
+
+ProgramIdentity Program(int pid, const char* comm) {
+    ProgramIdentity program;
+    program.pid = pid;
+    program.comm = comm;
+    return program;
+}
+
+// The window's follower: the watch runs only while a profile is linked, a
+// linked program that keeps the focus selects its profile through the panel
+// and leaving it brings the one before back, and every change of the current
+// profile is announced (for D-Bus) with the profile's name.
+TEST_F(ProfilePanelTest, TheWindowFollowsLinkedProgramsThroughThePanel) {
+    shell::QtOwnerThread owner;
+    shell::QtTimerService timers;
+    FakeProgramWatch* watch = nullptr;
+    shell::ProfileFollower follower(owner, timers, [&] {
+        auto made = std::make_unique<FakeProgramWatch>();
+        watch = made.get();
+        return made;
+    });
+    ASSERT_NE(watch, nullptr);
+    QSignalSpy changed(&follower, &shell::ProfileFollower::ProfileChanged);
+    harness.Click("device_add_btn");  // profile2, selected
+    follower.AddPanel("keyboard", harness.panel.get());
+    EXPECT_EQ(watch->starts, 0);
+    EXPECT_FALSE(follower.WatchText().isEmpty());
+
+    harness.panel->SetProgramPicker([] { return QStringLiteral("shooter"); });
+    harness.Click("device_link_btn");  // profile2 follows "shooter"
+    EXPECT_EQ(watch->starts, 1);
+    EXPECT_EQ(watch->linked, std::vector<std::string>{"shooter"});
+    ASSERT_NE(watch->sink, nullptr);
+
+    // Back on profile1, then the linked program takes the focus.
+    std::string error;
+    ASSERT_TRUE(follower.ActivateProfileByName("keyboard", "PROFILE1", error)) << error;
+    EXPECT_EQ(harness.panel->Store().CurrentIndex(), 0);
+    watch->sink->OnFocusedProgram(Program(40, "shooter"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return harness.panel->Store().CurrentIndex() == 1; }, 5000));
+    watch->sink->OnFocusedProgram(Program(41, "editor"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return harness.panel->Store().CurrentIndex() == 0; }, 5000));
+    ASSERT_EQ(changed.count(), 3);
+    EXPECT_EQ(changed.at(0).at(1).toString(), QStringLiteral("profile1"));
+    EXPECT_EQ(changed.at(1).at(1).toString(), QStringLiteral("profile2"));
+    EXPECT_EQ(changed.at(2).at(0).toString(), QStringLiteral("keyboard"));
+    EXPECT_EQ(changed.at(2).at(1).toString(), QStringLiteral("profile1"));
+
+    EXPECT_FALSE(follower.ActivateProfileByName("keyboard", "nothing", error));
+    EXPECT_NE(error.find("no profile named"), std::string::npos) << error;
+    EXPECT_FALSE(follower.ActivateProfileByName("mouse", "profile1", error));
+
+    // The last link gone, the watch stops.
+    harness.Control<QComboBox>("device_profile_combo")->setCurrentIndex(1);
+    harness.panel->OnItemSelect();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !harness.panel->ApplyPending(); }, 5000));
+    harness.Click("device_unlink_btn");
+    EXPECT_EQ(watch->stops, 1);
 }
 
 }  // namespace
