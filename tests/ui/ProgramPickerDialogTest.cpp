@@ -16,8 +16,8 @@ QStringList Shown(const ProgramPickerDialog& dialog) {
 }
 
 // The list is grouped under headings that cannot be chosen, the filter
-// narrows it, a chosen entry gives its stored name, and a typed name that no
-// entry has is taken as it is.
+// narrows it and chooses an entry, and a typed name that no entry matches is
+// taken as it is.
 TEST(ProgramPickerDialogTest, FiltersChoosesAndTakesATypedName) {
     ProgramPickerDialog dialog({{"firefox-esr (Firefox)", "firefox-esr", true},
                                 {"Game.exe", "Game.exe", true},
@@ -29,12 +29,17 @@ TEST(ProgramPickerDialogTest, FiltersChoosesAndTakesATypedName) {
     EXPECT_EQ(dialog.List()->item(3)->flags(), Qt::NoItemFlags);
     EXPECT_FALSE(ok->isEnabled());
 
-    dialog.Filter()->setText(QStringLiteral("STEAM"));
+    // A part of a name chooses the first entry it matches, never itself;
+    // the entry of that very name wins over the first.
+    dialog.Filter()->setText(QStringLiteral("STEA"));
     ASSERT_EQ(dialog.List()->count(), 2);
     EXPECT_EQ(Shown(dialog).last(), QStringLiteral("Steam (steam)"));
-    dialog.List()->setCurrentRow(1);
     EXPECT_EQ(dialog.ChosenName(), QStringLiteral("steam"));
     EXPECT_TRUE(ok->isEnabled());
+    dialog.Filter()->setText(QStringLiteral("e"));
+    EXPECT_EQ(dialog.ChosenName(), QStringLiteral("firefox-esr"));
+    dialog.Filter()->setText(QStringLiteral("game.EXE"));
+    EXPECT_EQ(dialog.ChosenName(), QStringLiteral("Game.exe"));
 
     dialog.Filter()->setText(QStringLiteral("  witcher3.exe "));
     EXPECT_EQ(dialog.List()->count(), 0);

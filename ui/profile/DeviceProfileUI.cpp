@@ -243,6 +243,7 @@ void DeviceProfileUI::ShowLinks() {
         label->setText(text);
         label->setVisible(!names.isEmpty());
     }
+    if (QWidget* row = Find(QStringLiteral("profile_link_row"))) row->setVisible(!names.isEmpty());
     if (QWidget* unlink = Find(QStringLiteral("device_unlink_btn"))) unlink->setEnabled(!names.isEmpty());
 }
 

@@ -27,6 +27,7 @@ ProgramPickerDialog::ProgramPickerDialog(std::vector<ProgramChoice> choices, QWi
     auto* layout = new QVBoxLayout(this);
     auto* hint = new QLabel(Text("program_picker_hint_text"), this);
     hint->setWordWrap(true);
+    hint->setProperty("role", QStringLiteral("muted"));
     layout->addWidget(hint);
     filter_ = new QLineEdit(this);
     filter_->setObjectName(QStringLiteral("program_picker_filter"));
@@ -58,6 +59,7 @@ ProgramPickerDialog::ProgramPickerDialog(std::vector<ProgramChoice> choices, QWi
 void ProgramPickerDialog::Fill() {
     const QString typed = filter_->text().trimmed();
     list_->clear();
+    QListWidgetItem* best = nullptr;
     for (const bool running : {true, false}) {
         bool headed = false;
         for (const ProgramChoice& choice : choices_) {
@@ -81,8 +83,16 @@ void ProgramPickerDialog::Fill() {
             item->setData(kNameRole, choice.name);
             item->setToolTip(choice.name);
             list_->addItem(item);
+            // What was typed picks the entry of that very name, else the
+            // first that matches: a part of a name never becomes the link.
+            if (!typed.isEmpty() && (best == nullptr || (choice.name.compare(typed, Qt::CaseInsensitive) == 0 &&
+                                                         best->data(kNameRole).toString().compare(
+                                                             typed, Qt::CaseInsensitive) != 0))) {
+                best = item;
+            }
         }
     }
+    if (best != nullptr) list_->setCurrentItem(best);
     UpdateButton();
 }
 

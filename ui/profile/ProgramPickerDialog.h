@@ -1,7 +1,8 @@
 // The dialog that asks which program a profile follows: the programs running
-// now and those installed (desktop entries), filtered as the user types; a
-// typed name that none of them has is taken as it is (a game's .exe that has
-// never run here).
+// now and those installed (desktop entries), filtered as the user types. The
+// entry named as typed, else the first that matches, is chosen; a typed name
+// that no entry matches is taken as it is (a game's .exe that has never run
+// here).
 #pragma once
 
 #include <QDialog>

@@ -134,6 +134,8 @@ std::vector<profile::ui::ProgramChoice> ProfileFollower::ProgramChoices() {
         const std::vector<std::string> names = program.Names();
         if (names.empty()) continue;
         const QString name = QString::fromStdString(names.front());
+        // Anonymous memory run as a program is nothing a user could link.
+        if (name.startsWith(QStringLiteral("memfd:"))) continue;
         if (!seen.insert(name.toLower()).second) continue;
         QString label = name;
         if (!program.windowClass.empty() && !EqualsIgnoringCase(program.windowClass, names.front())) {
