@@ -12,6 +12,7 @@
 
 #include <json/value.h>
 
+#include "IvractlRunner.h"
 #include "ManualClock.h"
 #include "SimHidBackend.h"
 #include "SimMouse.h"
@@ -125,6 +126,34 @@ TEST_F(ThresholdFileTest, AFolderInThePlaceOfTheFileIsAFailureNotASuccess) {
     EXPECT_FALSE(write.ok);
     EXPECT_FALSE(write.error.empty());
     EXPECT_EQ(power::ReadThreshold(root_.Path()).threshold, power::kDefaultThreshold);
+}
+
+// ivractl app battery-threshold prints and sets the stored value; bad values
+// are usage errors that store nothing.
+TEST_F(ThresholdFileTest, IvractlPrintsAndSetsTheThreshold) {
+    const auto ivractl = [this](const std::string& args) {
+        return testing::RunIvractl("--data-dir '" + root_.Path().string() + "' " + args, root_.Path().parent_path());
+    };
+    testing::RunIvractlSteps(
+        {
+            {"app battery-threshold", 0, "15\n"},
+            {"app battery-threshold 25", 0, "25\n"},
+            {"app battery-threshold", 0, "25\n"},
+            {"--json app battery-threshold", 0, "{\"stored\":true,\"threshold\":25}\n"},
+            {"app battery-threshold 0", 0, "0\n"},
+            {"app battery-threshold 51", 2, "", "1..50"},
+            {"app battery-threshold -1", 2, "", "1..50"},
+            {"app battery-threshold ten", 2, "", "\"ten\""},
+            {"app battery-threshold 20 30", 2, "", "at most one"},
+            {"app battery-threshold", 0, "0\n"},
+            {"app frobnicate", 2, "", "frobnicate"},
+        },
+        ivractl);
+    WriteText("{broken");
+    const testing::CommandRun broken = ivractl("app battery-threshold");
+    EXPECT_EQ(broken.status, 0);
+    EXPECT_EQ(broken.out, "15\n");
+    EXPECT_NE(broken.err.find("default"), std::string::npos) << broken.err;
 }
 
 class RecordingPresenter final : public IBatteryPresenter {
