@@ -132,7 +132,7 @@ TEST_F(ThresholdFileTest, AFolderInThePlaceOfTheFileIsAFailureNotASuccess) {
 // are usage errors that store nothing.
 TEST_F(ThresholdFileTest, IvractlPrintsAndSetsTheThreshold) {
     const auto ivractl = [this](const std::string& args) {
-        return testing::RunIvractl("--data-dir '" + root_.Path().string() + "' " + args, root_.Path().parent_path());
+        return testing::RunIvractl("--data-dir '" + root_.Path().string() + "' " + args, root_.Path());
     };
     testing::RunIvractlSteps(
         {
