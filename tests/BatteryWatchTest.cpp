@@ -223,6 +223,7 @@ TEST_F(BatteryWatchTest, TheMouseIsToldAboutOncePerCrossingAndNotForReconnecting
     PlugAt(20, 0);
     ASSERT_EQ(presenter_.levels.size(), 1u);
     EXPECT_EQ(presenter_.levels[0].kindName, "mouse");
+    EXPECT_EQ(presenter_.levels[0].nameTextKey, "ms_device_name_text");
     EXPECT_EQ(presenter_.levels[0].percent, 20);
     EXPECT_FALSE(presenter_.levels[0].low);
 

@@ -4,12 +4,19 @@
 #include "drivers/KestrelUSBDevice.h"
 #include "models/power/BatteryThresholdFile.h"
 #include "services/DeviceScheduler.h"
+#include "services/KindRegistry.h"
 
 namespace ivra {
 namespace {
 
 bool Charging(ChargeState charge) {
     return charge == ChargeState::kCharging || charge == ChargeState::kFull;
+}
+
+// The language text that names a kind in the selector strip.
+std::string NameTextKey(const std::string& kindName) {
+    const KindTraits* traits = FindKindByName(kindName);
+    return traits != nullptr ? std::string(traits->icons[0].nameText) : std::string("unknow_device_name_text");
 }
 
 }  // namespace
@@ -57,11 +64,13 @@ void BatteryWatch::OnPowerReading(const KestrelUSBDevice& device, const PowerSta
         BatteryLevel level;
         level.kindName = identity.first;
         level.optionRow = identity.second;
+        level.nameTextKey = NameTextKey(level.kindName);
         level.percent = status.batteryPercent;
+        level.charge = status.charge;
         level.charging = Charging(status.charge);
         level.low = power::IsLowBattery(level.percent, level.charging, threshold);
         if (alarms_[identity].Evaluate(level.percent, level.charging, threshold)) {
-            notice = BatteryNotice{level.kindName, level.optionRow, level.percent, threshold};
+            notice = BatteryNotice{level.kindName, level.nameTextKey, level.optionRow, level.percent, threshold};
         }
         bool listChanged = before != threshold;
         if (listChanged) {

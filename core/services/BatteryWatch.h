@@ -34,9 +34,11 @@
 namespace ivra {
 
 struct BatteryLevel {
-    std::string kindName;  // "mouse", "headset", "keyboard"
-    int optionRow = -1;    // with the kind name, the device's identity
+    std::string kindName;     // "mouse", "HD", "keyboard"
+    std::string nameTextKey;  // the language text naming the kind ("ms_device_name_text")
+    int optionRow = -1;       // with the kind name, the device's identity
     int percent = 0;
+    ChargeState charge = ChargeState::kUnknown;
     bool charging = false;  // charging, or full on the charger
     bool low = false;       // below the threshold and not charging
 
@@ -46,6 +48,7 @@ struct BatteryLevel {
 // What the front end tells the user when a battery falls below the threshold.
 struct BatteryNotice {
     std::string kindName;
+    std::string nameTextKey;
     int optionRow = -1;
     int percent = 0;
     int threshold = 0;

@@ -149,7 +149,8 @@ TEST_F(ManagerServiceTest, GetAllAnswersOnlyTheManagersInterface) {
         const QDBusMessage reply = getAll(interface);
         ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
         const QVariantMap properties = qdbus_cast<QVariantMap>(reply.arguments().first());
-        EXPECT_EQ(properties.keys(), QStringList{QStringLiteral("LightControl")});
+        EXPECT_EQ(properties.keys(), (QStringList{QStringLiteral("BatteryLevels"), QStringLiteral("LightControl"),
+                                                  QStringLiteral("LowBatteryThreshold")}));
     }
     const QString unknown[] = {QStringLiteral("org.example.Other"), QString(1024 * 1024, QLatin1Char('x')),
                                QLatin1String(kManagerInterface) + QStringLiteral("x")};
@@ -355,7 +356,7 @@ TEST_F(ManagerServiceTest, PublishedInterfaceMatchesItsDescriptionFile) {
     const QStringList published =
         InterfaceMembers(reply.arguments().first().toString(), QLatin1String(kManagerInterface));
 
-    EXPECT_EQ(described.size(), 10);
+    EXPECT_EQ(described.size(), 12);
     EXPECT_EQ(published, described);
 }
 
