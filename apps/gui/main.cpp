@@ -28,6 +28,7 @@
 #include "shell/WindowMessages.h"
 #include "dbus/ManagerService.h"
 #include "dbus/SleepWatcher.h"
+#include "shell/BatteryTray.h"
 #include "dui/SkinStyle.h"
 #include "SimAudioBackend.h"
 #include "audio/AudioBackendRouter.h"
@@ -262,6 +263,12 @@ int main(int argc, char** argv) {
     service.StartOnSessionBus();
     QObject::connect(&window, &ivra::shell::MainWnd::LightControlChanged, &service,
                      &ivra::dbus::ManagerService::NotifyLightControl);
+    // The battery levels and the threshold as the bus sees them.
+    const auto publishBatteries = [&window, &service] {
+        service.SetBatteryLevels(window.Batteries()->DBusLevels(), window.Batteries()->Threshold());
+    };
+    QObject::connect(window.Batteries(), &ivra::shell::BatteryTray::LevelsChanged, &service, publishBatteries);
+    publishBatteries();
 
     // Before the machine sleeps the lights go off; a delay inhibitor holds
     // the sleep until that is done.

@@ -40,6 +40,8 @@ public:
     void OnLowBattery(const BatteryNotice& notice) override;
     void OnBatteryLevels(const std::vector<BatteryLevel>& levels, int threshold) override;
 
+    // Where the low-battery notices go from now on (null: nowhere).
+    void SetNotifier(dbus::DesktopNotifier* notifier) { notifier_ = notifier; }
     // The tray icon kept up to date (null: none yet, or no tray).
     void SetTray(QSystemTrayIcon* tray);
     // The title, then one line per battery: "Mouse: 14 %, charging".

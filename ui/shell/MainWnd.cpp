@@ -40,6 +40,9 @@
 #include "shell/AboutWnd.h"
 #include "shell/AudioEventWatch.h"
 #include "shell/AppIcon.h"
+#include "shell/BatteryTray.h"
+#include "dbus/DesktopNotifier.h"
+#include "services/BatteryWatch.h"
 #include "shell/LanguageLocale.h"
 #include "shell/MsgWnd.h"
 #include "shell/PageFrame.h"
@@ -72,6 +75,8 @@ MainWnd::MainWnd(IHidBackend& backend, const DeviceCatalogue& catalogue)
     : backend_(backend), catalogue_(catalogue), devices_(std::make_unique<DeviceService>(catalogue, &backend)) {
     setWindowTitle(QString::fromUtf8(kProductName));
     setWindowIcon(AppIcon());
+    notifier_ = new dbus::DesktopNotifier(QDBusConnection::sessionBus(), this);
+    batteryTray_ = new BatteryTray(notifier_, AppIcon(), QString::fromUtf8(kProductName), this);
     SetUpPanelServices();
     gameLights_ = std::make_unique<GameLightEvents>(
         timers_,
@@ -431,8 +436,9 @@ void MainWnd::CreateTray() {
     trayMenu_ = BuildTrayMenu();
     if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
     tray_ = new QSystemTrayIcon(AppIcon(), this);
-    tray_->setToolTip(QString::fromUtf8(kProductName));
     tray_->setContextMenu(trayMenu_);
+    // The tooltip lists the batteries and the icon marks a low one.
+    batteryTray_->SetTray(tray_);
     connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason != QSystemTrayIcon::Trigger) return;
         RefreshNoDeviceLink();
@@ -558,11 +564,13 @@ void MainWnd::OnWindowInit() {
     }
     language_->Apply(languageIndex, GetPaintManager(), this, storing);
     RetranslateTrayMenu();
+    batteryTray_->Retranslate();
     ShowFontNotice();
     // The background chosen last time.
     ApplyRecordedSkin(GetPaintManager().GetRoot(), GetSkinFolder(), MainIniPath());
 
     devices_->SetDataRoots(UserDataRoot(), ProgramFolder());
+    batteryWatch_ = std::make_unique<BatteryWatch>(UserDataRoot(), *batteryTray_);
     devices_->BuildDevices(owner_, timers_, this, [this](const DeviceOptionRow& option, const DevicePageRow& page) {
         return BuildPage(option, page);
     });
@@ -709,6 +717,7 @@ bool MainWnd::HandleMessage(uint message, quintptr wParam, qintptr lParam) {
         case message::kLanguageChanged:
             if (language_) language_->Apply(static_cast<int>(wParam), GetPaintManager(), this);
             RetranslateTrayMenu();
+            batteryTray_->Retranslate();
             ShowFontNotice();
             // Key names and the panels' lists are made in the language.
             for (const DeviceDiscovery::Page& page : Pages()) page.device->RefreshPage();
@@ -946,6 +955,7 @@ void MainWnd::closeEvent(QCloseEvent* event) {
 }
 
 void MainWnd::OnEntryChanged(const DeviceScheduler& entry, bool shown, bool selected) {
+    if (batteryWatch_) batteryWatch_->OnEntryChanged(entry, shown, selected);
     if (shown) PrepareProfilePanel(entry);
     // The settings window lists the devices' versions: a device gone makes
     // the list wrong, so the window closes.
@@ -974,6 +984,20 @@ void MainWnd::OnEntryChanged(const DeviceScheduler& entry, bool shown, bool sele
     }
     if (sharedLighting_) ShowSameMode();
     RefreshNoDeviceLink();
+}
+
+void MainWnd::OnPowerReading(const KestrelUSBDevice& device, const PowerStatus& status) {
+    if (batteryWatch_) batteryWatch_->OnPowerReading(device, status);
+}
+
+void MainWnd::SetNotificationBus(const QDBusConnection& bus) {
+    delete notifier_;
+    notifier_ = new dbus::DesktopNotifier(bus, this);
+    batteryTray_->SetNotifier(notifier_);
+}
+
+void MainWnd::ReloadBatteryThreshold() {
+    if (batteryWatch_) batteryWatch_->ReloadThreshold();
 }
 
 void MainWnd::OnNoDeviceNotice(bool shown) {
