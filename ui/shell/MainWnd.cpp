@@ -571,6 +571,8 @@ void MainWnd::OnWindowInit() {
 
     devices_->SetDataRoots(UserDataRoot(), ProgramFolder());
     batteryWatch_ = std::make_unique<BatteryWatch>(UserDataRoot(), *batteryTray_);
+    // The stored threshold is shown (and published) before any reading.
+    batteryTray_->OnBatteryLevels({}, batteryWatch_->Threshold());
     devices_->BuildDevices(owner_, timers_, this, [this](const DeviceOptionRow& option, const DevicePageRow& page) {
         return BuildPage(option, page);
     });
@@ -850,6 +852,8 @@ void MainWnd::OpenSettingsWindow(bool centred) {
         QWidget* owner = settingsWindow_ ? static_cast<QWidget*>(settingsWindow_.data()) : this;
         ShowMessageBox(owner, GetSkinFolder(), QString(), text, settingsDpi_, false, 0);
     };
+    services.batteryDataRoot = UserDataRoot();
+    services.batteryThresholdChanged = [this] { ReloadBatteryThreshold(); };
     auto* window = new SetWnd(std::move(services), this);
     window->setAttribute(Qt::WA_DeleteOnClose);
     QString error;
