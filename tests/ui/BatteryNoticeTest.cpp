@@ -22,6 +22,7 @@
 #include "SimMouse.h"
 #include "SimulateOption.h"
 #include "TemporaryFolder.h"
+#include "base/DebugOutput.h"
 #include "base/UiLoop.h"
 #include "dbus/DesktopNotifier.h"
 #include "dui/LanguageResources.h"
@@ -154,11 +155,21 @@ TEST_F(BatteryNoticeTest, TheMouseFallingBelowTheThresholdIsNotifiedOncePerCross
     EXPECT_EQ(server_.received[1].body, QStringLiteral("The Mouse's battery is at 13 %. Charge it soon."));
 }
 
-TEST_F(BatteryNoticeTest, WithoutANotificationServerTheProgramRunsOn) {
-    QDBusConnection(bus_.Connect()).unregisterService(QStringLiteral("org.freedesktop.Notifications"));
-    PlugAt(10);
-    EXPECT_TRUE(tray_->AnyLow());
-    EXPECT_EQ(watch_->Levels().size(), 1u);
+// Without a notification server the call fails: said once in the debug
+// lines, and the program runs on.
+TEST(DesktopNotifierTest, AMissingServerIsSaidOnce) {
+    std::vector<std::string> lines;
+    SetDebugSink([&lines](std::string_view line) { lines.emplace_back(line); });
+    PrivateBus bus;
+    ASSERT_TRUE(bus.Started()) << bus.Error().toStdString();
+    dbus::DesktopNotifier notifier(bus.Connect());
+    EXPECT_TRUE(notifier.Notify(QStringLiteral("battery-caution"), QStringLiteral("a"), QStringLiteral("b")));
+    EXPECT_TRUE(notifier.Notify(QStringLiteral("battery-caution"), QStringLiteral("a"), QStringLiteral("b")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !lines.empty(); }, kWaitMs));
+    QTest::qWait(100);
+    SetDebugSink({});
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("org.freedesktop.DBus.Error.ServiceUnknown"), std::string::npos) << lines[0];
 }
 
 // The tooltip lists each battery with its state, the icon carries the badge
