@@ -40,7 +40,7 @@ void DesktopNotifier::Send(const QString& iconName, const QString& summary, cons
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("ivra-wireless-manager"));
     hints.insert(QStringLiteral("category"), QStringLiteral("device"));
-    call << QLatin1String(kNotifierAppName) << uint(0) << iconName << summary << body << QStringList() << hints
+    call << QString::fromLatin1(kNotifierAppName) << uint(0) << iconName << summary << body << QStringList() << hints
          << kDefaultExpiry;
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {

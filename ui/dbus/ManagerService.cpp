@@ -163,7 +163,7 @@ void ManagerService::EmitPropertiesChanged(const QVariantMap& changed) {
     QDBusMessage signal = QDBusMessage::createSignal(QLatin1String(kManagerObjectPath),
                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
                                                      QStringLiteral("PropertiesChanged"));
-    signal << QLatin1String(kManagerInterface) << changed << QStringList();
+    signal << QString::fromLatin1(kManagerInterface) << changed << QStringList();
     if (!bus_.send(signal)) LogFailureOnce(QStringLiteral("cannot send PropertiesChanged"));
 }
 
