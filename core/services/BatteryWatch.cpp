@@ -42,6 +42,13 @@ int BatteryWatch::ReadThresholdLocked() {
     return threshold_;
 }
 
+void BatteryWatch::MarkLowLocked(int threshold) {
+    for (auto& entry : levels_) {
+        BatteryLevel& level = entry.second;
+        level.low = power::IsLowBattery(level.percent, level.charging, threshold);
+    }
+}
+
 std::vector<BatteryLevel> BatteryWatch::LevelsLocked() const {
     std::vector<BatteryLevel> levels;
     levels.reserve(levels_.size());
@@ -73,9 +80,7 @@ void BatteryWatch::OnPowerReading(const KestrelUSBDevice& device, const PowerSta
             notice = BatteryNotice{level.kindName, level.nameTextKey, level.optionRow, level.percent, threshold};
         }
         bool listChanged = before != threshold;
-        if (listChanged) {
-            for (auto& [other, known] : levels_) known.low = power::IsLowBattery(known.percent, known.charging, threshold);
-        }
+        if (listChanged) MarkLowLocked(threshold);
         const auto found = levels_.find(identity);
         if (found == levels_.end() || !(found->second == level)) {
             levels_[identity] = level;
@@ -109,7 +114,7 @@ void BatteryWatch::ReloadThreshold() {
         const int before = threshold_;
         threshold = ReadThresholdLocked();
         if (threshold == before) return;
-        for (auto& [identity, level] : levels_) level.low = power::IsLowBattery(level.percent, level.charging, threshold);
+        MarkLowLocked(threshold);
         levels = LevelsLocked();
     }
     presenter_.OnBatteryLevels(levels, threshold);

@@ -89,6 +89,8 @@ private:
     // one debug line per new reason).
     int ReadThresholdLocked();
     std::vector<BatteryLevel> LevelsLocked() const;
+    // Marks every present level low or not by `threshold`.
+    void MarkLowLocked(int threshold);
 
     const std::filesystem::path dataRoot_;
     IBatteryPresenter& presenter_;

@@ -160,9 +160,9 @@ void ManagerService::SetBatteryLevels(const BatteryLevelList& levels, int thresh
 
 void ManagerService::EmitPropertiesChanged(const QVariantMap& changed) {
     if (!registered_) return;
-    QDBusMessage signal = QDBusMessage::createSignal(QLatin1String(kManagerObjectPath),
-                                                     QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                     QStringLiteral("PropertiesChanged"));
+    QDBusMessage signal =
+        QDBusMessage::createSignal(QLatin1String(kManagerObjectPath), QStringLiteral("org.freedesktop.DBus.Properties"),
+                                   QStringLiteral("PropertiesChanged"));
     signal << QString::fromLatin1(kManagerInterface) << changed << QStringList();
     if (!bus_.send(signal)) LogFailureOnce(QStringLiteral("cannot send PropertiesChanged"));
 }

@@ -64,17 +64,15 @@ QIcon WithLowBatteryBadge(const QIcon& base) {
 }
 
 BatteryTray::BatteryTray(dbus::DesktopNotifier* notifier, QIcon baseIcon, QString title, QObject* parent)
-    : QObject(parent),
-      notifier_(notifier),
-      baseIcon_(std::move(baseIcon)),
-      badgedIcon_(WithLowBatteryBadge(baseIcon_)),
+    : QObject(parent), notifier_(notifier), baseIcon_(std::move(baseIcon)), badgedIcon_(WithLowBatteryBadge(baseIcon_)),
       title_(std::move(title)) {}
 
 void BatteryTray::OnLowBattery(const BatteryNotice& notice) {
     if (QThread::currentThread() == thread()) {
         TellLow(notice);
     } else {
-        QMetaObject::invokeMethod(this, [this, notice] { TellLow(notice); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, notice] { TellLow(notice); }, Qt::QueuedConnection);
     }
 }
 
@@ -82,8 +80,8 @@ void BatteryTray::OnBatteryLevels(const std::vector<BatteryLevel>& levels, int t
     if (QThread::currentThread() == thread()) {
         ShowLevels(levels, threshold);
     } else {
-        QMetaObject::invokeMethod(this, [this, levels, threshold] { ShowLevels(levels, threshold); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, levels, threshold] { ShowLevels(levels, threshold); }, Qt::QueuedConnection);
     }
 }
 

@@ -33,8 +33,8 @@ ThresholdRead ReadThreshold(const std::filesystem::path& dataRoot) {
     if (member.isNull()) return read;
     const std::optional<int> value = IntMember(file.value, kThresholdMember);
     if (!value || !ValidThreshold(*value)) {
-        read.error = path.string() + ": " + kThresholdMember + " must be a whole number 0.." +
-                     std::to_string(kMaxThreshold);
+        read.error =
+            path.string() + ": " + kThresholdMember + " must be a whole number 0.." + std::to_string(kMaxThreshold);
         return read;
     }
     read.threshold = *value;
@@ -42,8 +42,7 @@ ThresholdRead ReadThreshold(const std::filesystem::path& dataRoot) {
     return read;
 }
 
-ThresholdWrite WriteThreshold(const std::filesystem::path& dataRoot, int percent,
-                              std::chrono::milliseconds lockWait) {
+ThresholdWrite WriteThreshold(const std::filesystem::path& dataRoot, int percent, std::chrono::milliseconds lockWait) {
     ThresholdWrite result;
     if (!ValidThreshold(percent)) {
         result.error = "the threshold must be 0 (never notify) or 1.." + std::to_string(kMaxThreshold) + ", not " +
@@ -65,8 +64,8 @@ ThresholdWrite WriteThreshold(const std::filesystem::path& dataRoot, int percent
     const JsonFileRead file = ReadJsonFile(path, kMaxFileBytes);
     // Other members of a readable file are kept; a broken file is replaced
     // rather than leaving the user unable to set the value at all.
-    Json::Value root = file.state == JsonFileState::kParsed && file.value.isObject() ? file.value
-                                                                                      : Json::Value(Json::objectValue);
+    Json::Value root =
+        file.state == JsonFileState::kParsed && file.value.isObject() ? file.value : Json::Value(Json::objectValue);
     root[kThresholdMember] = percent;
     const FileWriteResult written = WriteJson(path, root);
     if (!written) {
