@@ -215,7 +215,7 @@ protected:
     sim::ManualClock clock_;
     UiLoop loop_{clock_};
     sim::SimHidBackend backend_;
-    DeviceCatalogue catalogue_;
+    DeviceCatalogue catalogue_ = DeviceCatalogue::Shipped();
     sim::TemporaryFolder root_{"ivra-battery-watch"};
     RecordingPresenter presenter_;
     BatteryWatch watch_{root_.Path(), presenter_};

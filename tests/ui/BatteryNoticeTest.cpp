@@ -124,7 +124,7 @@ protected:
     sim::ManualClock clock_;
     UiLoop loop_{clock_};
     sim::SimHidBackend backend_;
-    DeviceCatalogue catalogue_;
+    DeviceCatalogue catalogue_ = DeviceCatalogue::Shipped();
     std::unique_ptr<DeviceService> service_;
     std::shared_ptr<sim::SimMouse> mouse_ = std::make_shared<sim::SimMouse>();
 };

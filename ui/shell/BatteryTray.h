@@ -16,13 +16,10 @@
 #include <vector>
 
 #include "dbus/BatteryLevelEntry.h"
+#include "dbus/DesktopNotifier.h"
 #include "services/BatteryWatch.h"
 
 class QSystemTrayIcon;
-
-namespace ivra::dbus {
-class DesktopNotifier;
-}
 
 namespace ivra::shell {
 
