@@ -19,12 +19,12 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, BatteryLevelEntry
 }
 
 void RegisterBatteryLevelTypes() {
-    static const bool registered = [] {
+    static const bool kRegistered = [] {
         qDBusRegisterMetaType<BatteryLevelEntry>();
         qDBusRegisterMetaType<BatteryLevelList>();
         return true;
     }();
-    (void)registered;
+    (void)kRegistered;
 }
 
 }  // namespace ivra::dbus

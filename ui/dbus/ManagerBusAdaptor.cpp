@@ -14,11 +14,11 @@ bool ManagerBusAdaptor::LightControlState() const {
 
 // Battery levels.
 QList<BatteryLevelEntry> ManagerBusAdaptor::BatteryLevels() const {
-    return service_.batteryLevels();
+    return service_.BatteryLevels();
 }
 
 int ManagerBusAdaptor::LowBatteryThreshold() const {
-    return service_.lowBatteryThreshold();
+    return service_.LowBatteryThreshold();
 }
 
 void ManagerBusAdaptor::SetLightControl(bool on) {

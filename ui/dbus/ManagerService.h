@@ -52,8 +52,8 @@ public:
     // the BatteryLevels and LowBatteryThreshold properties give them; a
     // change is announced by org.freedesktop.DBus.Properties.PropertiesChanged.
     void SetBatteryLevels(const BatteryLevelList& levels, int threshold);
-    BatteryLevelList batteryLevels() const { return batteryLevels_; }
-    int lowBatteryThreshold() const { return lowBatteryThreshold_; }
+    BatteryLevelList BatteryLevels() const { return batteryLevels_; }
+    int LowBatteryThreshold() const { return lowBatteryThreshold_; }
 
 public slots:
     Q_SCRIPTABLE void SetLightControl(bool on);
