@@ -63,6 +63,7 @@ bool FloorAllowed(const std::string& from, const std::string& to) {
         {"models/lighting", {}},
         {"models/keys", {"models/lighting"}},
         {"models/profile", {"models/lighting", "models/keys"}},
+        {"models/power", {"models/profile"}},
         {"ui/dui", {}},
         {"ui/dbus", {}},
         {"ui/input", {}},

@@ -28,6 +28,7 @@
 #include "shell/WindowMessages.h"
 #include "dbus/ManagerService.h"
 #include "dbus/SleepWatcher.h"
+#include "shell/BatteryTray.h"
 #include "dui/SkinStyle.h"
 #include "SimAudioBackend.h"
 #include "audio/AudioBackendRouter.h"
@@ -264,6 +265,12 @@ int main(int argc, char** argv) {
                      &ivra::dbus::ManagerService::NotifyLightControl);
     QObject::connect(&window, &ivra::shell::MainWnd::ProfileChanged, &service,
                      &ivra::dbus::ManagerService::NotifyProfileChanged);
+    // The battery levels and the threshold as the bus sees them.
+    const auto publishBatteries = [&window, &service] {
+        service.SetBatteryLevels(window.Batteries()->DBusLevels(), window.Batteries()->Threshold());
+    };
+    QObject::connect(window.Batteries(), &ivra::shell::BatteryTray::LevelsChanged, &service, publishBatteries);
+    publishBatteries();
 
     // Before the machine sleeps the lights go off; a delay inhibitor holds
     // the sleep until that is done.

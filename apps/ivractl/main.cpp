@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "AppCommands.h"
 #include "CommandContext.h"
 #include "PartCommands.h"
 #include "base/DebugOutput.h"
@@ -57,6 +58,8 @@ constexpr const char* kHelp = "  --data-dir DIR     the per-user data root\n"
                               "                     write (send the macros to the device)\n"
                               "  update check       ask the update service about the program and the devices\n"
                               "                     (--update-url URL, --timeout-ms N); downloads nothing\n"
+                              "  app VERB           the program's settings: battery-threshold [N] prints or\n"
+                              "                     sets the low-battery threshold (1..50 %, 0: never notify)\n"
                               "\n"
                               "Exit status: 0 done, 1 refused or failed, 2 usage error.\n";
 
@@ -179,6 +182,7 @@ int main(int argc, char** argv) {
     if (noun == "power") return RunPowerCommand(context, rest);
     if (noun == "audio") return RunAudioCommand(context, rest);
     if (noun == "update") return RunUpdateCommand(context, rest);
+    if (noun == "app") return RunAppCommand(context, rest);
     std::cerr << "ivractl: unknown command \"" << noun << "\"\n\n" << HelpText();
     return kExitUsage;
 }

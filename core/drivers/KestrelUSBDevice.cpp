@@ -193,6 +193,7 @@ void KestrelUSBDevice::RefreshPowerStatus() {
     const PowerStatus status = DecodePowerRecord(record, commandTransport_.ReceiverMode());
     sharedPower_->Store(status);
     if (view_ != nullptr) view_->ShowPowerStatus(status);
+    if (IPowerObserver* observer = powerObserver_.load()) observer->OnPowerReading(*this, status);
 }
 
 // ---- Event channels --------------------------------------------------------

@@ -45,6 +45,7 @@
 #include "drivers/EventChannels.h"
 #include "drivers/KeyLevels.h"
 #include "drivers/LightState.h"
+#include "drivers/PowerObserver.h"
 #include "drivers/ProfileBinding.h"
 #include "transport/DeviceTransport.h"
 
@@ -104,8 +105,12 @@ public:
     // when the command channel is not on a receiver).
     bool QueryLink();
     // Reads the power record while the command channel is open, marks it
-    // with the receiver flag and shows it on the page's power panel.
+    // with the receiver flag, shows it on the page's power panel and tells
+    // the power observer.
     void RefreshPowerStatus();
+    // Who hears each power record read (null: nobody); set by the owner
+    // before the device connects.
+    void SetPowerObserver(IPowerObserver* observer) { powerObserver_ = observer; }
 
     // ---- What the device has -------------------------------------------------
     // Its capabilities (owner thread): the kind's protocol, narrowed by the
@@ -273,6 +278,7 @@ private:
     DeviceFunction shownFunction_ = DeviceFunction::kLighting;
     int32_t selectedKey_ = kNoSelectedKey;
     IDeviceEventObserver* eventObserver_ = nullptr;
+    std::atomic<IPowerObserver*> powerObserver_{nullptr};
     ITimerService* timers_ = nullptr;
     mutable std::mutex identityMutex_;
     DeviceSlot identity_;

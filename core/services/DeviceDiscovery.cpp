@@ -106,6 +106,7 @@ void DeviceDiscovery::BuildPage(int optionRow) {
     device.SetHost(page.entry.get());
     device.SetTimerService(&timers_);
     device.SetEventObserver(this);
+    device.SetPowerObserver(this);
     strip_.Add(*page.entry);
     pages_.push_back(std::move(page));
 }
@@ -348,6 +349,10 @@ void DeviceDiscovery::OnSynchronised(DeviceScheduler& entry) {
 
 void DeviceDiscovery::OnDeviceEvent(KestrelUSBDevice& device, uint16_t code, bool receiverChannel) {
     if (observer_ != nullptr) observer_->OnDeviceEvent(device, code, receiverChannel);
+}
+
+void DeviceDiscovery::OnPowerReading(const KestrelUSBDevice& device, const PowerStatus& status) {
+    if (observer_ != nullptr) observer_->OnPowerReading(device, status);
 }
 
 }  // namespace ivra

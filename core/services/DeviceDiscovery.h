@@ -17,6 +17,7 @@
 #include "discovery/DeviceScanThread.h"
 #include "drivers/DeviceView.h"
 #include "drivers/KestrelUSBDevice.h"
+#include "drivers/PowerObserver.h"
 #include "base/OwnerThread.h"
 #include "services/DeviceScheduler.h"
 #include "services/SelectorStrip.h"
@@ -30,7 +31,10 @@ namespace ivra {
 constexpr int kReceiverLinkRetries = 25;
 constexpr uint32_t kReceiverLinkRetryMs = 50;
 
-class DeviceDiscovery final : public ISlotEvents, public IDeviceSchedulerHost, public IDeviceEventObserver {
+class DeviceDiscovery final : public ISlotEvents,
+                              public IDeviceSchedulerHost,
+                              public IDeviceEventObserver,
+                              public IPowerObserver {
 public:
     using DeviceFactory = std::function<DevicePtr(const DeviceOptionRow& option, const DriverContext& context)>;
     using ViewFactory =
@@ -92,6 +96,8 @@ public:
 
     // IDeviceEventObserver (listener threads).
     void OnDeviceEvent(KestrelUSBDevice& device, uint16_t code, bool receiverChannel) override;
+    // IPowerObserver: passed on to the observer.
+    void OnPowerReading(const KestrelUSBDevice& device, const PowerStatus& status) override;
 
 private:
     void BuildPage(int optionRow);

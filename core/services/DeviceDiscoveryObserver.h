@@ -1,11 +1,13 @@
 // Who hears what the device model does: the GUI's main window, ivractl's
 // `device watch`, the tests. Every call runs on the owner thread except
-// OnDeviceEvent, which runs on a device's listener thread.
+// OnDeviceEvent, which runs on a device's listener thread, and
+// OnPowerReading, which runs where the record was read (see PowerObserver.h).
 #pragma once
 
 #include <cstdint>
 
 #include "discovery/DeviceSlot.h"
+#include "drivers/parts/PowerPart.h"
 
 namespace ivra {
 
@@ -27,6 +29,8 @@ public:
     // An arrival asks for the main window to come forward.
     virtual void OnRaiseRequested() {}
     virtual void OnDeviceEvent(const KestrelUSBDevice& /*device*/, uint16_t /*code*/, bool /*receiverChannel*/) {}
+    // Every power record a device read (the power timer, a connection).
+    virtual void OnPowerReading(const KestrelUSBDevice& /*device*/, const PowerStatus& /*status*/) {}
 };
 
 }  // namespace ivra

@@ -165,7 +165,8 @@ TEST_F(ManagerServiceTest, GetAllAnswersOnlyTheManagersInterface) {
         const QDBusMessage reply = getAll(interface);
         ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
         const QVariantMap properties = qdbus_cast<QVariantMap>(reply.arguments().first());
-        EXPECT_EQ(properties.keys(), QStringList{QStringLiteral("LightControl")});
+        EXPECT_EQ(properties.keys(), (QStringList{QStringLiteral("BatteryLevels"), QStringLiteral("LightControl"),
+                                                  QStringLiteral("LowBatteryThreshold")}));
     }
     const QString unknown[] = {QStringLiteral("org.example.Other"), QString(1024 * 1024, QLatin1Char('x')),
                                QLatin1String(kManagerInterface) + QStringLiteral("x")};
@@ -395,8 +396,59 @@ TEST_F(ManagerServiceTest, PublishedInterfaceMatchesItsDescriptionFile) {
     const QStringList published =
         InterfaceMembers(reply.arguments().first().toString(), QLatin1String(kManagerInterface));
 
-    EXPECT_EQ(described.size(), 12);
+    EXPECT_EQ(described.size(), 14);
     EXPECT_EQ(published, described);
+}
+
+// Battery levels.
+class PropertiesChangedRecorder : public QObject {
+    Q_OBJECT
+public slots:
+    void Record(const QString& interface, const QVariantMap& changed, const QStringList& invalidated) {
+        interfaces << interface;
+        changes.push_back(changed);
+        invalidatedCount += invalidated.size();
+    }
+
+public:
+    QStringList interfaces;
+    std::vector<QVariantMap> changes;
+    qsizetype invalidatedCount = 0;
+};
+
+TEST_F(ManagerServiceTest, BatteryLevelsAreReadAndTheirChangesAnnounced) {
+    PropertiesChangedRecorder recorder;
+    ASSERT_TRUE(client.connect(QLatin1String(kManagerServiceName), QLatin1String(kManagerObjectPath),
+                               QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
+                               &recorder, SLOT(Record(QString, QVariantMap, QStringList))));
+    Call(QStringLiteral("ReapplyLightControl"));  // the match rule is in place
+    const auto get = [this](const char* property) {
+        QDBusMessage message =
+            QDBusMessage::createMethodCall(QLatin1String(kManagerServiceName), QLatin1String(kManagerObjectPath),
+                                           QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        message << QLatin1String(kManagerInterface) << QString::fromLatin1(property);
+        const QDBusMessage reply = client.call(message, QDBus::BlockWithGui, kCallTimeoutMs);
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        return reply.arguments().value(0).value<QDBusVariant>().variant();
+    };
+    EXPECT_TRUE(qdbus_cast<BatteryLevelList>(get("BatteryLevels")).isEmpty());
+    EXPECT_EQ(get("LowBatteryThreshold").toInt(), 15);
+
+    const BatteryLevelList levels{{QStringLiteral("mouse"), QStringLiteral("Mouse"), 14, 0, true},
+                                  {QStringLiteral("HD"), QStringLiteral("Headset"), 80, 1, false}};
+    service.SetBatteryLevels(levels, 15);
+    service.SetBatteryLevels(levels, 15);  // unchanged: nothing announced
+    service.SetBatteryLevels(levels, 20);
+    EXPECT_EQ(qdbus_cast<BatteryLevelList>(get("BatteryLevels")), levels);
+    EXPECT_EQ(get("LowBatteryThreshold").toInt(), 20);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.changes.size() == 2; }, kCallTimeoutMs));
+    EXPECT_EQ(recorder.interfaces, QStringList(2, QLatin1String(kManagerInterface)));
+    EXPECT_EQ(recorder.changes[0].keys(), QStringList{QStringLiteral("BatteryLevels")});
+    EXPECT_EQ(qdbus_cast<BatteryLevelList>(recorder.changes[0].value(QStringLiteral("BatteryLevels"))), levels);
+    EXPECT_EQ(recorder.changes[1].keys(), QStringList{QStringLiteral("LowBatteryThreshold")});
+    EXPECT_EQ(recorder.changes[1].value(QStringLiteral("LowBatteryThreshold")).toInt(), 20);
+    EXPECT_EQ(recorder.invalidatedCount, 0);
 }
 
 TEST_F(ManagerServiceTest, SecondServiceFindsTheNameTakenAndRunsOn) {

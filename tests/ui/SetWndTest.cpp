@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +18,7 @@
 #include "controls/RegisterControls.h"
 #include "controls/UpdateInfoListItemUI.h"
 #include "dui/LanguageResources.h"
+#include "models/power/BatteryThresholdFile.h"
 #include "shell/AutostartEntry.h"
 #include "shell/SetWnd.h"
 #include "shell/WindowMessages.h"
@@ -306,6 +308,54 @@ TEST_F(SetWndTest, TheAutostartSwitchWritesAndRemovesTheDesktopEntry) {
     EXPECT_TRUE(AutostartEntry(QStringLiteral("/a b/\"q\"$x%"))
                     .EntryText()
                     .contains(QStringLiteral("Exec=\"/a b/\\\\\"q\\\\\"\\\\$x%%\" --tray\n")));
+}
+
+// The threshold row shows the stored value, stores what the user steps or
+// types to, says "Never" at 0, and on a failed store tells why and shows
+// what is stored.
+TEST_F(SetWndTest, TheBatteryThresholdRowStoresTheValueAndTellsAFailure) {
+    services_.updateBaseUrl.clear();
+    const std::filesystem::path root = temp_.filePath(QStringLiteral("data")).toStdString();
+    ASSERT_TRUE(power::WriteThreshold(root, 20).ok);
+    services_.batteryDataRoot = root;
+    int changes = 0;
+    services_.batteryThresholdChanged = [&changes] { ++changes; };
+    ASSERT_TRUE(Open());
+    auto* spin = Control<QSpinBox>("battery_threshold_spin");
+    ASSERT_NE(spin, nullptr);
+    EXPECT_EQ(spin->value(), 20);
+    EXPECT_EQ(spin->maximum(), 50);
+
+    spin->setFocus();
+    QTest::keyClick(spin, Qt::Key_Up);
+    EXPECT_EQ(power::ReadThreshold(root).threshold, 21);
+    spin->selectAll();
+    QTest::keyClicks(spin, QStringLiteral("35"));
+    EXPECT_EQ(power::ReadThreshold(root).threshold, 21) << "typing alone stores nothing";
+    QTest::keyClick(spin, Qt::Key_Return);
+    EXPECT_EQ(power::ReadThreshold(root).threshold, 35);
+    spin->setValue(0);
+    EXPECT_EQ(spin->text(), Text("set_battery_threshold_off_text"));
+    EXPECT_EQ(power::ReadThreshold(root).threshold, 0);
+    EXPECT_EQ(changes, 3);
+
+    // A folder where the file belongs: the value cannot be stored.
+    std::filesystem::remove(root / power::kThresholdFileName);
+    std::filesystem::create_directory(root / power::kThresholdFileName);
+    spin->setValue(10);
+    ASSERT_EQ(told_.size(), 1);
+    EXPECT_TRUE(told_[0].startsWith(Text("set_battery_threshold_failed_text").section(QLatin1Char('%'), 0, 0)))
+        << told_[0].toStdString();
+    EXPECT_EQ(spin->value(), 15) << "the default that applies is shown again";
+    EXPECT_EQ(changes, 3);
+}
+
+TEST_F(SetWndTest, WithoutADataRootTheThresholdRowIsHidden) {
+    services_.updateBaseUrl.clear();
+    ASSERT_TRUE(Open());
+    auto* spin = Control<QSpinBox>("battery_threshold_spin");
+    ASSERT_NE(spin, nullptr);
+    EXPECT_FALSE(spin->isVisible());
 }
 
 }  // namespace

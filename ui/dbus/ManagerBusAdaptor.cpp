@@ -12,6 +12,15 @@ bool ManagerBusAdaptor::LightControlState() const {
     return service_.lightControlState();
 }
 
+// Battery levels.
+QList<BatteryLevelEntry> ManagerBusAdaptor::BatteryLevels() const {
+    return service_.BatteryLevels();
+}
+
+int ManagerBusAdaptor::LowBatteryThreshold() const {
+    return service_.LowBatteryThreshold();
+}
+
 void ManagerBusAdaptor::SetLightControl(bool on) {
     service_.SetLightControl(on);
 }

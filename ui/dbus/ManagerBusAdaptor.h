@@ -12,6 +12,8 @@
 #include <QDBusAbstractAdaptor>
 #include <QString>
 
+#include "dbus/BatteryLevelEntry.h"
+
 namespace ivra::dbus {
 
 class ManagerService;
@@ -20,12 +22,18 @@ class ManagerBusAdaptor final : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.ivra.WirelessManager1")
     Q_PROPERTY(bool LightControl READ LightControlState)
+    // Battery levels.
+    Q_PROPERTY(QList<ivra::dbus::BatteryLevelEntry> BatteryLevels READ BatteryLevels)
+    Q_PROPERTY(int LowBatteryThreshold READ LowBatteryThreshold)
 
 public:
     // Owned by `service`; its LightControlChanged signal is relayed.
     explicit ManagerBusAdaptor(ManagerService& service);
 
     bool LightControlState() const;
+    // Battery levels.
+    QList<BatteryLevelEntry> BatteryLevels() const;
+    int LowBatteryThreshold() const;
 
 public slots:
     void SetLightControl(bool on);

@@ -1,6 +1,8 @@
 #include "dbus/ManagerService.h"
 
 #include <QDBusError>
+#include <QDBusMessage>
+#include <QStringList>
 #include <span>
 
 #include "base/DebugOutput.h"
@@ -30,6 +32,7 @@ std::span<const uint8_t> Bytes(const QByteArray& data) {
 
 ManagerService::ManagerService(IManagerCommands& commands, const DeviceCatalogue& catalogue, QObject* parent)
     : QObject(parent), commands_(commands), catalogue_(catalogue), bus_(QStringLiteral("ivra-no-bus")) {
+    RegisterBatteryLevelTypes();
     new ManagerBusAdaptor(*this);  // a child: it goes with this object
 }
 
@@ -157,6 +160,30 @@ void ManagerService::OpenSettings() {
 
 void ManagerService::Raise() {
     commands_.RaiseWindow();
+}
+
+// ---- Battery levels ------------------------------------------------------------
+
+void ManagerService::SetBatteryLevels(const BatteryLevelList& levels, int threshold) {
+    QVariantMap changed;
+    if (levels != batteryLevels_) {
+        batteryLevels_ = levels;
+        changed.insert(QStringLiteral("BatteryLevels"), QVariant::fromValue(levels));
+    }
+    if (threshold != lowBatteryThreshold_) {
+        lowBatteryThreshold_ = threshold;
+        changed.insert(QStringLiteral("LowBatteryThreshold"), threshold);
+    }
+    if (!changed.isEmpty()) EmitPropertiesChanged(changed);
+}
+
+void ManagerService::EmitPropertiesChanged(const QVariantMap& changed) {
+    if (!registered_) return;
+    QDBusMessage signal =
+        QDBusMessage::createSignal(QLatin1String(kManagerObjectPath), QStringLiteral("org.freedesktop.DBus.Properties"),
+                                   QStringLiteral("PropertiesChanged"));
+    signal << QString::fromLatin1(kManagerInterface) << changed << QStringList();
+    if (!bus_.send(signal)) LogFailureOnce(QStringLiteral("cannot send PropertiesChanged"));
 }
 
 }  // namespace ivra::dbus

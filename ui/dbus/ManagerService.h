@@ -11,9 +11,12 @@
 #include <QDBusContext>
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 
 #include "discovery/DeviceCatalogue.h"
+#include "dbus/BatteryLevelEntry.h"
 #include "dbus/ManagerCommands.h"
+#include "models/power/BatteryAlarm.h"
 
 namespace ivra::dbus {
 
@@ -47,6 +50,14 @@ public:
     // The LightControl property (served by ManagerBusAdaptor).
     bool lightControlState() const;
 
+    // ---- Battery levels --------------------------------------------------
+    // The battery-powered devices' levels and the low-battery threshold, as
+    // the BatteryLevels and LowBatteryThreshold properties give them; a
+    // change is announced by org.freedesktop.DBus.Properties.PropertiesChanged.
+    void SetBatteryLevels(const BatteryLevelList& levels, int threshold);
+    BatteryLevelList BatteryLevels() const { return batteryLevels_; }
+    int LowBatteryThreshold() const { return lowBatteryThreshold_; }
+
 public slots:
     Q_SCRIPTABLE void SetLightControl(bool on);
     Q_SCRIPTABLE void ReapplyLightControl();
@@ -70,6 +81,8 @@ signals:
 
 private:
     void LogFailureOnce(const QString& what);
+    // Sends PropertiesChanged for this interface's `changed` properties.
+    void EmitPropertiesChanged(const QVariantMap& changed);
 
     IManagerCommands& commands_;
     const DeviceCatalogue& catalogue_;
@@ -77,6 +90,9 @@ private:
     bool registered_ = false;
     bool ownsName_ = false;
     bool failureLogged_ = false;
+    // Battery levels.
+    BatteryLevelList batteryLevels_;
+    int lowBatteryThreshold_ = power::kDefaultThreshold;
 };
 
 }  // namespace ivra::dbus

@@ -42,6 +42,9 @@
 #include "shell/AboutWnd.h"
 #include "shell/AudioEventWatch.h"
 #include "shell/AppIcon.h"
+#include "shell/BatteryTray.h"
+#include "dbus/DesktopNotifier.h"
+#include "services/BatteryWatch.h"
 #include "shell/LanguageLocale.h"
 #include "shell/MsgWnd.h"
 #include "shell/PageFrame.h"
@@ -74,6 +77,8 @@ MainWnd::MainWnd(IHidBackend& backend, const DeviceCatalogue& catalogue)
     : backend_(backend), catalogue_(catalogue), devices_(std::make_unique<DeviceService>(catalogue, &backend)) {
     setWindowTitle(QString::fromUtf8(kProductName));
     setWindowIcon(AppIcon());
+    notifier_ = new dbus::DesktopNotifier(QDBusConnection::sessionBus(), this);
+    batteryTray_ = new BatteryTray(notifier_, AppIcon(), QString::fromUtf8(kProductName), this);
     SetUpPanelServices();
     gameLights_ = std::make_unique<GameLightEvents>(
         timers_,
@@ -445,8 +450,9 @@ void MainWnd::CreateTray() {
     trayMenu_ = BuildTrayMenu();
     if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
     tray_ = new QSystemTrayIcon(AppIcon(), this);
-    tray_->setToolTip(QString::fromUtf8(kProductName));
     tray_->setContextMenu(trayMenu_);
+    // The tooltip lists the batteries and the icon marks a low one.
+    batteryTray_->SetTray(tray_);
     connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason != QSystemTrayIcon::Trigger) return;
         RefreshNoDeviceLink();
@@ -572,11 +578,15 @@ void MainWnd::OnWindowInit() {
     }
     language_->Apply(languageIndex, GetPaintManager(), this, storing);
     RetranslateTrayMenu();
+    batteryTray_->Retranslate();
     ShowFontNotice();
     // The background chosen last time.
     ApplyRecordedSkin(GetPaintManager().GetRoot(), GetSkinFolder(), MainIniPath());
 
     devices_->SetDataRoots(UserDataRoot(), ProgramFolder());
+    batteryWatch_ = std::make_unique<BatteryWatch>(UserDataRoot(), *batteryTray_);
+    // The stored threshold is shown (and published) before any reading.
+    batteryTray_->OnBatteryLevels({}, batteryWatch_->Threshold());
     devices_->BuildDevices(owner_, timers_, this, [this](const DeviceOptionRow& option, const DevicePageRow& page) {
         return BuildPage(option, page);
     });
@@ -729,6 +739,7 @@ bool MainWnd::HandleMessage(uint message, quintptr wParam, qintptr lParam) {
         case message::kLanguageChanged:
             if (language_) language_->Apply(static_cast<int>(wParam), GetPaintManager(), this);
             RetranslateTrayMenu();
+            batteryTray_->Retranslate();
             ShowFontNotice();
             // Key names and the panels' lists are made in the language.
             for (const DeviceDiscovery::Page& page : Pages()) page.device->RefreshPage();
@@ -861,6 +872,8 @@ void MainWnd::OpenSettingsWindow(bool centred) {
         QWidget* owner = settingsWindow_ ? static_cast<QWidget*>(settingsWindow_.data()) : this;
         ShowMessageBox(owner, GetSkinFolder(), QString(), text, settingsDpi_, false, 0);
     };
+    services.batteryDataRoot = UserDataRoot();
+    services.batteryThresholdChanged = [this] { ReloadBatteryThreshold(); };
     auto* window = new SetWnd(std::move(services), this);
     window->setAttribute(Qt::WA_DeleteOnClose);
     QString error;
@@ -968,6 +981,7 @@ void MainWnd::closeEvent(QCloseEvent* event) {
 }
 
 void MainWnd::OnEntryChanged(const DeviceScheduler& entry, bool shown, bool selected) {
+    if (batteryWatch_) batteryWatch_->OnEntryChanged(entry, shown, selected);
     if (shown) PrepareProfilePanel(entry);
     // The settings window lists the devices' versions: a device gone makes
     // the list wrong, so the window closes.
@@ -996,6 +1010,20 @@ void MainWnd::OnEntryChanged(const DeviceScheduler& entry, bool shown, bool sele
     }
     if (sharedLighting_) ShowSameMode();
     RefreshNoDeviceLink();
+}
+
+void MainWnd::OnPowerReading(const KestrelUSBDevice& device, const PowerStatus& status) {
+    if (batteryWatch_) batteryWatch_->OnPowerReading(device, status);
+}
+
+void MainWnd::SetNotificationBus(const QDBusConnection& bus) {
+    delete notifier_;
+    notifier_ = new dbus::DesktopNotifier(bus, this);
+    batteryTray_->SetNotifier(notifier_);
+}
+
+void MainWnd::ReloadBatteryThreshold() {
+    if (batteryWatch_) batteryWatch_->ReloadThreshold();
 }
 
 void MainWnd::OnNoDeviceNotice(bool shown) {

@@ -5,6 +5,7 @@
 // program; where the desktop has no tray, closing it ends the program.
 #pragma once
 
+#include <QDBusConnection>
 #include <QPointer>
 #include <atomic>
 #include <functional>
@@ -36,10 +37,19 @@ namespace ivra::controls {
 class DeviceOptionUI;
 }
 
+namespace ivra {
+class BatteryWatch;
+}
+
+namespace ivra::dbus {
+class DesktopNotifier;
+}
+
 namespace ivra::shell {
 class AboutWnd;
 class AudioEventWatch;
 class ProfileFollower;
+class BatteryTray;
 class SetWnd;
 class SharedLighting;
 }  // namespace ivra::shell
@@ -170,6 +180,14 @@ public:
     // it before the window is initialised.
     panels::PageServices& PanelServices() { return panelServices_; }
 
+    // The batteries shown in the tray and told about when low; their levels
+    // for D-Bus (LevelsChanged). The notices go to the session bus's
+    // notification server unless another bus is set (tests).
+    BatteryTray* Batteries() const { return batteryTray_; }
+    void SetNotificationBus(const QDBusConnection& bus);
+    // The stored low-battery threshold changed (the settings window).
+    void ReloadBatteryThreshold();
+
     // Cleared while the system sleeps: hook and game messages are dropped.
     static std::atomic<bool>& ProcessingEnabled();
 
@@ -180,6 +198,7 @@ public:
     void OnNoDeviceNotice(bool shown) override;
     void OnRaiseRequested() override;
     void OnAccessDenied(const DeviceSlot& candidate) override;
+    void OnPowerReading(const KestrelUSBDevice& device, const PowerStatus& status) override;
 
 signals:
     // The program's light-control state, for other programs (D-Bus).
@@ -254,6 +273,9 @@ private:
     std::optional<int> startLanguage_;
     FontCheck fontCheck_ = InstalledFontsCover;
     QPointer<QSystemTrayIcon> tray_;
+    dbus::DesktopNotifier* notifier_ = nullptr;  // a child of the window
+    BatteryTray* batteryTray_ = nullptr;         // a child of the window
+    std::unique_ptr<BatteryWatch> batteryWatch_;
     QPointer<QMenu> trayMenu_;
     QPointer<AboutWnd> aboutWindow_;
     QPointer<SetWnd> settingsWindow_;

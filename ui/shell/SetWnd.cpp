@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QStackedWidget>
 
 #include "base/DebugOutput.h"
@@ -20,6 +21,8 @@
 #include "controls/UpdateInfoListItemUI.h"
 #include "dui/DialogBuilder.h"
 #include "dui/LanguageResources.h"
+#include "models/power/BatteryAlarm.h"
+#include "models/power/BatteryThresholdFile.h"
 #include "shell/AutostartEntry.h"
 #include "shell/DialogAccessible.h"
 #include "shell/LanguageSettings.h"
@@ -29,6 +32,10 @@
 
 namespace ivra::shell {
 namespace {
+
+// The settings window waits this long at most for another program's hold
+// of the data root's lock.
+constexpr std::chrono::milliseconds kThresholdLockWait{1000};
 
 const char* const kRowSkin = "XML\\CustomControlXML\\device_Update_list_item.xml";
 
@@ -79,8 +86,41 @@ void SetWnd::InitWindow() {
         const QSignalBlocker quiet(autostart);
         autostart->setChecked(AutostartEntry(services_.autostartProgram).Enabled());
     }
+    batteryThreshold_ = pm.Find<QSpinBox>(QStringLiteral("battery_threshold_spin"));
+    ShowBatteryThreshold();
     resize(GetPaintManager().Scale(kWidth), GetPaintManager().Scale(kHeight));
     FollowZoomState();
+}
+
+// Called once, when the window initialises.
+void SetWnd::ShowBatteryThreshold() {
+    if (batteryThreshold_ == nullptr) return;
+    if (services_.batteryDataRoot.empty()) {
+        if (QWidget* row = GetPaintManager().FindControl(QStringLiteral("set_battery_threshold_label"))) row->hide();
+        batteryThreshold_->hide();
+        return;
+    }
+    const QSignalBlocker quiet(batteryThreshold_);
+    batteryThreshold_->setRange(0, power::kMaxThreshold);
+    batteryThreshold_->setSuffix(QStringLiteral(" %"));
+    // 0 turns the notices off, and says so.
+    batteryThreshold_->setSpecialValueText(Text("set_battery_threshold_off_text"));
+    // A typed value is stored when the entry is done, not per keystroke.
+    batteryThreshold_->setKeyboardTracking(false);
+    batteryThreshold_->setValue(power::ReadThreshold(services_.batteryDataRoot).threshold);
+    connect(batteryThreshold_, &QSpinBox::valueChanged, this, &SetWnd::StoreBatteryThreshold);
+}
+
+void SetWnd::StoreBatteryThreshold(int percent) {
+    const power::ThresholdWrite write = power::WriteThreshold(services_.batteryDataRoot, percent, kThresholdLockWait);
+    if (!write.ok) {
+        // The row goes back to what is stored, and the user learns why.
+        services_.tell(Text("set_battery_threshold_failed_text").arg(Utf8(write.error)));
+        const QSignalBlocker quiet(batteryThreshold_);
+        batteryThreshold_->setValue(power::ReadThreshold(services_.batteryDataRoot).threshold);
+        return;
+    }
+    if (services_.batteryThresholdChanged) services_.batteryThresholdChanged();
 }
 
 void SetWnd::SetDpi(int dpi) {
@@ -151,6 +191,7 @@ void SetWnd::Notify(dui::TNotifyUI& msg) {
 bool SetWnd::HandleMessage(uint message, quintptr, qintptr) {
     if (message != message::kLanguageChanged) return false;
     dui::LanguageResources::Instance().ReloadText(this);
+    if (batteryThreshold_ != nullptr) batteryThreshold_->setSpecialValueText(Text("set_battery_threshold_off_text"));
     // The composed "up to date" text is built again in the new language.
     if (checkState_ == CheckState::kUpToDate) SetCheckState(CheckState::kUpToDate);
     update();

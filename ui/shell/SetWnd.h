@@ -1,5 +1,5 @@
 // The settings window: the interface language, the start with the desktop,
-// and the update check of the program and the connected devices. When it
+// the low-battery threshold, and the update check of the program and the connected devices. When it
 // opens it lists the update items, asks the update service about each on a
 // thread of its own (UpdateCheckThread) and shows the answers row by row;
 // rows with an update can be ticked and confirmed, which shows each row's
@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "shell/UpdateListState.h"
 
 class QComboBox;
+class QSpinBox;
 class QStackedWidget;
 
 namespace ivra::controls {
@@ -50,6 +52,11 @@ struct SetWndServices {
     // Opens a page in the desktop's browser; false when that failed.
     std::function<bool(const QUrl& url)> openUrl;
     QString autostartProgram;  // what the autostart entry starts; empty: this program
+    // Where the low-battery threshold is stored (the per-user data root);
+    // empty: the threshold row is hidden.
+    std::filesystem::path batteryDataRoot;
+    // Told after a new threshold was stored.
+    std::function<void()> batteryThresholdChanged;
 };
 
 class SetWnd final : public dui::WindowImplBase {
@@ -115,6 +122,9 @@ private:
     // Shows `url` to the user and opens it; false when refused or declined.
     bool OpenDownloadPage(const QString& name, const QString& url);
     void SetAutostart(bool on);
+    // The low-battery threshold row: shows the stored value, stores a new one.
+    void ShowBatteryThreshold();
+    void StoreBatteryThreshold(int percent);
     void StopChecks();
     void CloseNow();
     void FollowZoomState();
@@ -126,6 +136,7 @@ private:
     QWidget* listLayout_ = nullptr;             // "device_update_list_info"
     QComboBox* languageCombo_ = nullptr;
     QStackedWidget* updatePages_ = nullptr;
+    QSpinBox* batteryThreshold_ = nullptr;  // "battery_threshold_spin"
     CheckState checkState_ = CheckState::kChecking;
     QString lastCheckDate_;
     int languageIndex_ = -1;
