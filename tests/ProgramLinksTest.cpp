@@ -141,6 +141,12 @@ TEST_F(ProgramLinksStoreTest, LinkAndUnlinkFollowTheRules) {
         {"unlink all", Op::kUnlink, 0, "", true, "", {{}, {"other"}, {}}},
         {"unlink all again", Op::kUnlink, 0, "", false, "any program", {{}, {"other"}, {}}},
         {"the freed name elsewhere", Op::kLink, 2, "game.exe", true, "", {{}, {"other"}, {"game.exe"}}},
+        {"spaces around a name taken elsewhere", Op::kLink, 1, " Game.exe\t", false, "\"profile3\"",
+         {{}, {"other"}, {"game.exe"}}},
+        {"a name stored without its spaces", Op::kLink, 0, "  spaced name ", true, "",
+         {{"spaced name"}, {"other"}, {"game.exe"}}},
+        {"unlink with spaces around", Op::kUnlink, 0, " SPACED NAME", true, "", {{}, {"other"}, {"game.exe"}}},
+        {"unlink a blank name", Op::kUnlink, 1, " ", false, "empty", {{}, {"other"}, {"game.exe"}}},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
