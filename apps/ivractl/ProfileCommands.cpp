@@ -296,8 +296,9 @@ int FollowPrograms(CommandContext& context, const std::vector<std::string>& args
     DeviceService devices(context.Catalogue(), context.Backend());
     devices.SetDataRoots(UserDataRoot(context.Options().dataDir), programFolder);
     const std::vector<std::string> kinds = FollowedKinds(context);
+    StoreProfileActivator activator(devices);
     // Without devices the profiles are still selected in the files.
-    if (devices.BuildDevices(loop, loop, nullptr)) {
+    if (devices.BuildDevices(loop, loop, &activator)) {
         devices.SetLightControlFlags(false);
         for (const DeviceDiscovery::Page& page : devices.Pages()) {
             const std::string& kind = page.device->Description().kindName;
@@ -308,7 +309,6 @@ int FollowPrograms(CommandContext& context, const std::vector<std::string>& args
             if (!loaded.Ready()) return Refused(context, loaded.reason);
         }
     }
-    StoreProfileActivator activator(devices);
     ProgramProfileSwitcher switcher(activator, loop, loop);
     for (const std::string& kind : kinds) {
         std::string error;
@@ -346,9 +346,11 @@ int FollowPrograms(CommandContext& context, const std::vector<std::string>& args
     }
     watch->Stop();
     devices.StopDiscovery();
-    // The loop runs the switcher's tasks and timers: it ends before they go.
+    // The loop runs the switcher's tasks and timers and discovery's
+    // callbacks: it ends before they go.
     loopThread.request_stop();
     loopThread.join();
+    devices.SetObserver(nullptr);
     return status;
 }
 
