@@ -58,48 +58,48 @@ bool WindowManagerReady(const std::string& display) {
 class ActiveWindowFollowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(xvfb.Display().empty()) << "Xvfb did not start";
-        openbox = std::make_unique<ChildProgram>(std::vector<std::string>{"openbox"}, Environment());
-        ASSERT_TRUE(testing::Eventually([this] { return WindowManagerReady(xvfb.Display()); }))
+        ASSERT_FALSE(xvfb_.Display().empty()) << "Xvfb did not start";
+        openbox_ = std::make_unique<ChildProgram>(std::vector<std::string>{"openbox"}, Environment());
+        ASSERT_TRUE(testing::Eventually([this] { return WindowManagerReady(xvfb_.Display()); }))
             << "openbox did not start";
-        game = std::make_unique<ChildProgram>(std::vector<std::string>{IVRA_TEST_WINDOW_PATH, "ivra-game", "IvraGame"},
-                                              Environment());
-        editor = std::make_unique<ChildProgram>(
+        game_ = std::make_unique<ChildProgram>(std::vector<std::string>{IVRA_TEST_WINDOW_PATH, "ivra-game", "IvraGame"},
+                                               Environment());
+        editor_ = std::make_unique<ChildProgram>(
             std::vector<std::string>{IVRA_TEST_WINDOW_PATH, "ivra-editor", "IvraEditor"}, Environment());
-        gameWindow = game->ReadLine();
-        editorWindow = editor->ReadLine();
-        ASSERT_FALSE(gameWindow.empty());
-        ASSERT_FALSE(editorWindow.empty());
+        gameWindow_ = game_->ReadLine();
+        editorWindow_ = editor_->ReadLine();
+        ASSERT_FALSE(gameWindow_.empty());
+        ASSERT_FALSE(editorWindow_.empty());
     }
 
-    std::vector<std::pair<std::string, std::string>> Environment() const { return {{"DISPLAY", xvfb.Display()}}; }
+    std::vector<std::pair<std::string, std::string>> Environment() const { return {{"DISPLAY", xvfb_.Display()}}; }
 
     // Gives the window the focus; returns when the window manager did.
     std::chrono::steady_clock::time_point Activate(const std::string& window) {
-        const std::string command = "DISPLAY='" + xvfb.Display() + "' xdotool windowactivate --sync " + window;
+        const std::string command = "DISPLAY='" + xvfb_.Display() + "' xdotool windowactivate --sync " + window;
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         return std::chrono::steady_clock::now();
     }
 
-    sim::PrivateXvfb xvfb;
-    std::unique_ptr<ChildProgram> openbox;
-    std::unique_ptr<ChildProgram> game;
-    std::unique_ptr<ChildProgram> editor;
-    std::string gameWindow;
-    std::string editorWindow;
+    sim::PrivateXvfb xvfb_;
+    std::unique_ptr<ChildProgram> openbox_;
+    std::unique_ptr<ChildProgram> game_;
+    std::unique_ptr<ChildProgram> editor_;
+    std::string gameWindow_;
+    std::string editorWindow_;
 };
 
 TEST_F(ActiveWindowFollowTest, TheKeyboardFollowsTheFocusedProgramAndIgnoresAFlicker) {
     // Linked by its window class, in another case.
     testing::FollowingKeyboard keyboard({"ivragame"});
-    Activate(editorWindow);
+    Activate(editorWindow_);
     const uint64_t framesBefore = keyboard.FramesReceived();
 
     ProgramWatchEnvironment environment;
-    environment.display = xvfb.Display();
+    environment.display = xvfb_.Display();
     std::unique_ptr<IProgramWatch> watch = MakeProgramWatch(environment);
     ASSERT_EQ(watch->Mode(), ProgramWatchMode::kActiveWindow) << watch->Description();
-    EXPECT_EQ(watch->Description(), "the focused window on X11 display " + xvfb.Display());
+    EXPECT_EQ(watch->Description(), "the focused window on X11 display " + xvfb_.Display());
     watch->SetLinkedNames(keyboard.Switcher().LinkedNames());
     ASSERT_TRUE(watch->Start(keyboard.Switcher()));
 
@@ -107,9 +107,9 @@ TEST_F(ActiveWindowFollowTest, TheKeyboardFollowsTheFocusedProgramAndIgnoresAFli
         const std::string& window;
         std::string profileId;
     } changes[] = {
-        {gameWindow, keyboard.LinkedId()},
-        {editorWindow, keyboard.FirstId()},
-        {gameWindow, keyboard.LinkedId()},
+        {gameWindow_, keyboard.LinkedId()},
+        {editorWindow_, keyboard.FirstId()},
+        {gameWindow_, keyboard.LinkedId()},
     };
     size_t count = 0;
     for (const auto& change : changes) {
@@ -125,10 +125,10 @@ TEST_F(ActiveWindowFollowTest, TheKeyboardFollowsTheFocusedProgramAndIgnoresAFli
 
     // A flicker to the editor and back while the game has the focus: once
     // the focus then moves to the editor for good, the only switch is that.
-    Activate(editorWindow);
+    Activate(editorWindow_);
     std::this_thread::sleep_for(milliseconds(100));
-    Activate(gameWindow);
-    Activate(editorWindow);
+    Activate(gameWindow_);
+    Activate(editorWindow_);
     ASSERT_TRUE(keyboard.AwaitActivations(4));
     EXPECT_EQ(keyboard.ActivatedIds(), (std::vector<std::string>{keyboard.LinkedId(), keyboard.FirstId(),
                                                                  keyboard.LinkedId(), keyboard.FirstId()}));

@@ -116,7 +116,10 @@ public:
         return activator_.SelectedProfileId(kindName);
     }
 
-    void OnSynchronised(const DeviceScheduler&) override { synchronised_ = true; }
+    void OnSynchronised(const DeviceScheduler& entry) override {
+        activator_.OnSynchronised(entry);
+        synchronised_ = true;
+    }
 
 private:
     KestrelUSBDevice& Keyboard() { return *service_.Pages().at(0).device; }

@@ -108,9 +108,10 @@ TEST_F(ProfileCommandsTest, LinkAndUnlinkShowInTheList) {
     EXPECT_EQ(root["profiles"][1]["programs"].size(), 0u);
 }
 
-// profile follow without a display: the scan sees a linked program of our
-// own start and end, the simulated keyboard's profile follows, each switch
-// is printed, and SIGTERM ends it.
+// profile follow without a display: a link made while it runs is taken
+// up, the scan sees the linked program of our own run and end, the
+// simulated keyboard's profile follows, each switch is printed, and SIGTERM
+// ends it.
 TEST_F(ProfileCommandsTest, FollowPrintsEachSwitchUntilStopped) {
     const std::string dataRoot = (folder.Root() / "data").string();
     const std::string game = "ivra-game-" + std::to_string(::getpid()) + "-cli";
@@ -118,14 +119,15 @@ TEST_F(ProfileCommandsTest, FollowPrintsEachSwitchUntilStopped) {
     std::filesystem::copy_file("/bin/sleep", gamePath);
     std::filesystem::permissions(gamePath, std::filesystem::perms::owner_all);
     ASSERT_EQ(Ivractl("profile add").status, 0);
-    ASSERT_EQ(Ivractl("profile link 2 " + game).status, 0);
     ASSERT_EQ(Ivractl("profile select 1").status, 0);
 
     testing::ChildProgram follow({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", IVRACTL_PATH, "--simulate",
                                   "keyboard", "--data-dir", dataRoot, "profile", "follow", "--scan"});
     EXPECT_EQ(follow.ReadLine(), "a look at the running programs every 2 s while a profile is linked");
     {
+        // Linked while follow runs: it reads the list again and looks.
         testing::ChildProgram running({gamePath.string(), "60"});
+        ASSERT_EQ(Ivractl("profile link 2 " + game).status, 0);
         EXPECT_EQ(follow.ReadLine(), "keyboard: profile 2 \"profile2\" for " + game);
     }
     EXPECT_EQ(follow.ReadLine(), "keyboard: profile 1 \"profile1\" again (" + game + " left)");

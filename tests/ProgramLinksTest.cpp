@@ -89,13 +89,13 @@ TEST(ProgramLinksTest, ProgramNameRules) {
 class ProgramLinksStoreTest : public ::testing::Test {
 protected:
     ProgramLinksStoreTest() {
-        EXPECT_TRUE(store.LoadProfileList());
-        EXPECT_TRUE(store.AddProfile());
-        EXPECT_TRUE(store.AddProfile());
+        EXPECT_TRUE(store_.LoadProfileList());
+        EXPECT_TRUE(store_.AddProfile());
+        EXPECT_TRUE(store_.AddProfile());
     }
     // The links as a fresh load of the file reads them, per profile.
     std::vector<Names> LinksInFile() const {
-        ProfileStore fresh({folder.Data(), folder.Defaults()});
+        ProfileStore fresh({folder_.Data(), folder_.Defaults()});
         EXPECT_TRUE(fresh.LoadProfileList());
         std::vector<Names> links;
         for (size_t i = 0; i < fresh.ListRoot().Count(); ++i) links.push_back(fresh.ListRoot().LinkedProgramsAt(i));
@@ -104,7 +104,7 @@ protected:
     // Every entry keeps the types older versions read: an integer flag, 1
     // exactly when there are names, and a text.
     void ExpectReadableByOlderVersions() const {
-        const Json::Value list = ReadJson(folder.Data() / ProfileStore::kListFileName);
+        const Json::Value list = ReadJson(folder_.Data() / ProfileStore::kListFileName);
         for (const Json::Value& entry : list["profilelist"]) {
             ASSERT_TRUE(entry["profileislink"].isInt());
             ASSERT_TRUE(entry["profilelinkmame"].isString());
@@ -112,8 +112,8 @@ protected:
         }
     }
 
-    testing::ProfileTestFolder folder;
-    ProfileStore store{{folder.Data(), folder.Defaults()}};
+    testing::ProfileTestFolder folder_;
+    ProfileStore store_{{folder_.Data(), folder_.Defaults()}};
 };
 
 TEST_F(ProgramLinksStoreTest, LinkAndUnlinkFollowTheRules) {
@@ -141,11 +141,27 @@ TEST_F(ProgramLinksStoreTest, LinkAndUnlinkFollowTheRules) {
         {"unlink all", Op::kUnlink, 0, "", true, "", {{}, {"other"}, {}}},
         {"unlink all again", Op::kUnlink, 0, "", false, "any program", {{}, {"other"}, {}}},
         {"the freed name elsewhere", Op::kLink, 2, "game.exe", true, "", {{}, {"other"}, {"game.exe"}}},
+        {"spaces around a name taken elsewhere",
+         Op::kLink,
+         1,
+         " Game.exe\t",
+         false,
+         "\"profile3\"",
+         {{}, {"other"}, {"game.exe"}}},
+        {"a name stored without its spaces",
+         Op::kLink,
+         0,
+         "  spaced name ",
+         true,
+         "",
+         {{"spaced name"}, {"other"}, {"game.exe"}}},
+        {"unlink with spaces around", Op::kUnlink, 0, " SPACED NAME", true, "", {{}, {"other"}, {"game.exe"}}},
+        {"unlink a blank name", Op::kUnlink, 1, " ", false, "empty", {{}, {"other"}, {"game.exe"}}},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
-        const ProfileStoreResult result = step.op == Op::kLink ? store.LinkProgram(step.index, step.program)
-                                                               : store.UnlinkProgram(step.index, step.program);
+        const ProfileStoreResult result = step.op == Op::kLink ? store_.LinkProgram(step.index, step.program)
+                                                               : store_.UnlinkProgram(step.index, step.program);
         EXPECT_EQ(result.done, step.done) << result.reason;
         EXPECT_NE(result.reason.find(step.inReason), std::string::npos) << result.reason;
         EXPECT_EQ(LinksInFile(), step.links);
@@ -157,16 +173,16 @@ TEST_F(ProgramLinksStoreTest, LinkAndUnlinkFollowTheRules) {
 // and a copy never takes its original's links (a program would choose two
 // profiles).
 TEST_F(ProgramLinksStoreTest, OtherOperationsKeepLinksAndCopiesTakeNone) {
-    ASSERT_TRUE(store.LinkProgram(0, "game.exe"));
-    ASSERT_TRUE(store.LinkProgram(2, "editor"));
-    ASSERT_TRUE(store.SelectProfile(0));
-    EXPECT_EQ(store.RenameProfile("Shooter"), RenameResult::kDone);
-    ASSERT_TRUE(store.CopyProfile());
-    ASSERT_TRUE(store.AddProfile());
-    ASSERT_TRUE(store.SelectProfile(1));
-    ASSERT_TRUE(store.DeleteProfile());
+    ASSERT_TRUE(store_.LinkProgram(0, "game.exe"));
+    ASSERT_TRUE(store_.LinkProgram(2, "editor"));
+    ASSERT_TRUE(store_.SelectProfile(0));
+    EXPECT_EQ(store_.RenameProfile("Shooter"), RenameResult::kDone);
+    ASSERT_TRUE(store_.CopyProfile());
+    ASSERT_TRUE(store_.AddProfile());
+    ASSERT_TRUE(store_.SelectProfile(1));
+    ASSERT_TRUE(store_.DeleteProfile());
     EXPECT_EQ(LinksInFile(), (std::vector<Names>{{"game.exe"}, {"editor"}, {}, {}}));
-    EXPECT_EQ(store.ListRoot().NameAt(0), "Shooter");
+    EXPECT_EQ(store_.ListRoot().NameAt(0), "Shooter");
     ExpectReadableByOlderVersions();
 }
 
@@ -174,9 +190,9 @@ TEST_F(ProgramLinksStoreTest, OtherOperationsKeepLinksAndCopiesTakeNone) {
 // links it held are gone, and the rebuilt list is one older versions read
 // and links can be made in again.
 TEST_F(ProgramLinksStoreTest, ARebuiltListIsReadableAndTakesLinksAgain) {
-    ASSERT_TRUE(store.LinkProgram(0, "game.exe"));
-    folder.WriteText(folder.Data() / ProfileStore::kListFileName, "{ not json");
-    ProfileStore again({folder.Data(), folder.Defaults()});
+    ASSERT_TRUE(store_.LinkProgram(0, "game.exe"));
+    folder_.WriteText(folder_.Data() / ProfileStore::kListFileName, "{ not json");
+    ProfileStore again({folder_.Data(), folder_.Defaults()});
     ASSERT_TRUE(again.LoadProfileList());
     ExpectReadableByOlderVersions();
     EXPECT_EQ(LinksInFile(), (std::vector<Names>{{}, {}, {}}));

@@ -69,29 +69,30 @@ ProfileList ListOf(const std::string& prefix, const std::vector<std::vector<std:
 class ProgramProfileSwitcherTest : public ::testing::Test {
 protected:
     ProgramProfileSwitcherTest() {
-        activator.selected["keyboard"] = "kb1";
-        switcher->SetProfileList("keyboard", ListOf("kb", {{}, {"game.exe"}, {"OTHER"}}));
+        activator_.selected["keyboard"] = "kb1";
+        switcher_->SetProfileList("keyboard", ListOf("kb", {{}, {"game.exe"}, {"OTHER"}}));
     }
 
     // A report from the watch's thread, then `ms` of time on the owner's.
     void Focus(std::optional<ProgramIdentity> program, uint64_t ms) {
-        switcher->OnFocusedProgram(std::move(program));
+        switcher_->OnFocusedProgram(std::move(program));
         Let(ms);
     }
     void Running(std::vector<ProgramIdentity> programs, uint64_t ms) {
-        switcher->OnRunningPrograms(std::move(programs));
+        switcher_->OnRunningPrograms(std::move(programs));
         Let(ms);
     }
     void Let(uint64_t ms) {
-        loop.Pump();
-        clock.Advance(ms);
-        loop.Pump();
+        loop_.Pump();
+        clock_.Advance(ms);
+        loop_.Pump();
     }
 
-    sim::ManualClock clock;
-    UiLoop loop{clock};
-    FakeActivator activator;
-    std::unique_ptr<ProgramProfileSwitcher> switcher = std::make_unique<ProgramProfileSwitcher>(activator, loop, loop);
+    sim::ManualClock clock_;
+    UiLoop loop_{clock_};
+    FakeActivator activator_;
+    std::unique_ptr<ProgramProfileSwitcher> switcher_ =
+        std::make_unique<ProgramProfileSwitcher>(activator_, loop_, loop_);
 };
 
 TEST_F(ProgramProfileSwitcherTest, FocusActsOnlyOnceSettled) {
@@ -115,12 +116,12 @@ TEST_F(ProgramProfileSwitcherTest, FocusActsOnlyOnceSettled) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        activator = FakeActivator();
-        activator.selected["keyboard"] = "kb1";
-        switcher = std::make_unique<ProgramProfileSwitcher>(activator, loop, loop);
-        switcher->SetProfileList("keyboard", ListOf("kb", {{}, {"game.exe"}, {"OTHER"}}));
+        activator_ = FakeActivator();
+        activator_.selected["keyboard"] = "kb1";
+        switcher_ = std::make_unique<ProgramProfileSwitcher>(activator_, loop_, loop_);
+        switcher_->SetProfileList("keyboard", ListOf("kb", {{}, {"game.exe"}, {"OTHER"}}));
         for (const auto& [program, ms] : c.focus) Focus(program, ms);
-        EXPECT_EQ(activator.calls, c.expected);
+        EXPECT_EQ(activator_.calls, c.expected);
     }
 }
 
@@ -130,15 +131,15 @@ TEST_F(ProgramProfileSwitcherTest, ReportsWhatItDidAndWritesOneDebugLinePerSwitc
         if (line.starts_with(debug::kProgramProfileSwitch)) lines.emplace_back(line);
     });
     std::vector<ProgramSwitch> switches;
-    switcher->SetSwitchObserver([&](const ProgramSwitch& change) { switches.push_back(change); });
+    switcher_->SetSwitchObserver([&](const ProgramSwitch& change) { switches.push_back(change); });
     Focus(kGame, ProgramProfileSwitcher::kSettleMs);
-    EXPECT_EQ(switcher->SettledProgram(), kGame);
-    EXPECT_EQ(switcher->LinkedProfileInUse("keyboard"), "kb2");
+    EXPECT_EQ(switcher_->SettledProgram(), kGame);
+    EXPECT_EQ(switcher_->LinkedProfileInUse("keyboard"), "kb2");
     Focus(kGame, ProgramProfileSwitcher::kSettleMs);  // another window of it
     Focus(kEditor, ProgramProfileSwitcher::kSettleMs);
     SetDebugSink({});
-    EXPECT_EQ(switcher->SettledProgram(), kEditor);
-    EXPECT_EQ(switcher->LinkedProfileInUse("keyboard"), std::nullopt);
+    EXPECT_EQ(switcher_->SettledProgram(), kEditor);
+    EXPECT_EQ(switcher_->LinkedProfileInUse("keyboard"), std::nullopt);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[0].find("keyboard -> kb2 for game.exe"), std::string::npos) << lines[0];
     EXPECT_NE(lines[1].find("keyboard -> kb1 back from game.exe"), std::string::npos) << lines[1];
@@ -146,74 +147,74 @@ TEST_F(ProgramProfileSwitcherTest, ReportsWhatItDidAndWritesOneDebugLinePerSwitc
     EXPECT_EQ(switches[0].programName, "game.exe");
     EXPECT_TRUE(switches[1].back);
     EXPECT_TRUE(switches[1].applied);
-    EXPECT_EQ(switcher->LinkedNames(), (std::vector<std::string>{"game.exe", "OTHER"}));
+    EXPECT_EQ(switcher_->LinkedNames(), (std::vector<std::string>{"game.exe", "OTHER"}));
 }
 
 // The user's choice stays while the program keeps the focus; going back
 // then takes the profile of before, and a choice made with no linked
 // program in use is the one to go back to.
 TEST_F(ProgramProfileSwitcherTest, TheUsersChoiceStaysUntilTheFocusChanges) {
-    activator.selected["keyboard"] = "kb3";
-    switcher->OnUserSelected("keyboard", "kb3");
+    activator_.selected["keyboard"] = "kb3";
+    switcher_->OnUserSelected("keyboard", "kb3");
     Focus(kGame, ProgramProfileSwitcher::kSettleMs);
-    activator.selected["keyboard"] = "kb1";
-    switcher->OnUserSelected("keyboard", "kb1");
-    EXPECT_EQ(switcher->LinkedProfileInUse("keyboard"), std::nullopt);
+    activator_.selected["keyboard"] = "kb1";
+    switcher_->OnUserSelected("keyboard", "kb1");
+    EXPECT_EQ(switcher_->LinkedProfileInUse("keyboard"), std::nullopt);
     Focus(kGame, ProgramProfileSwitcher::kSettleMs);
-    EXPECT_EQ(activator.calls, Activations{"keyboard:kb2"}) << "the same program again keeps the user's profile";
+    EXPECT_EQ(activator_.calls, Activations{"keyboard:kb2"}) << "the same program again keeps the user's profile";
     Focus(kEditor, ProgramProfileSwitcher::kSettleMs);
-    EXPECT_EQ(activator.calls, (Activations{"keyboard:kb2", "keyboard:kb3"}));
+    EXPECT_EQ(activator_.calls, (Activations{"keyboard:kb2", "keyboard:kb3"}));
 }
 
 TEST_F(ProgramProfileSwitcherTest, EachKindWithALinkSwitchesAndAFailureIsReported) {
-    activator.selected["mouse"] = "m1";
-    activator.selected["pad"] = "p1";
-    switcher->SetProfileList("mouse", ListOf("m", {{}, {"Game.EXE"}}));
-    switcher->SetProfileList("pad", ListOf("p", {{}, {}}));
-    activator.failing.insert("mouse");
+    activator_.selected["mouse"] = "m1";
+    activator_.selected["pad"] = "p1";
+    switcher_->SetProfileList("mouse", ListOf("m", {{}, {"Game.EXE"}}));
+    switcher_->SetProfileList("pad", ListOf("p", {{}, {}}));
+    activator_.failing.insert("mouse");
     std::vector<ProgramSwitch> switches;
-    switcher->SetSwitchObserver([&](const ProgramSwitch& change) { switches.push_back(change); });
+    switcher_->SetSwitchObserver([&](const ProgramSwitch& change) { switches.push_back(change); });
 
     Focus(kGame, ProgramProfileSwitcher::kSettleMs);
-    EXPECT_EQ(activator.calls, (Activations{"keyboard:kb2", "mouse:m2"}));
-    EXPECT_NE(switcher->LastError().find("mouse"), std::string::npos) << switcher->LastError();
-    EXPECT_NE(switcher->LastError().find("did not answer"), std::string::npos);
+    EXPECT_EQ(activator_.calls, (Activations{"keyboard:kb2", "mouse:m2"}));
+    EXPECT_NE(switcher_->LastError().find("mouse"), std::string::npos) << switcher_->LastError();
+    EXPECT_NE(switcher_->LastError().find("did not answer"), std::string::npos);
     ASSERT_EQ(switches.size(), 2u);
     EXPECT_FALSE(switches[1].applied);
-    EXPECT_EQ(switcher->LinkedProfileInUse("mouse"), std::nullopt);
+    EXPECT_EQ(switcher_->LinkedProfileInUse("mouse"), std::nullopt);
 
-    activator.failing.clear();
+    activator_.failing.clear();
     Focus(kEditor, ProgramProfileSwitcher::kSettleMs);
-    EXPECT_EQ(activator.calls, (Activations{"keyboard:kb2", "mouse:m2", "keyboard:kb1"}))
+    EXPECT_EQ(activator_.calls, (Activations{"keyboard:kb2", "mouse:m2", "keyboard:kb1"}))
         << "the mouse never left m1: nothing to go back to";
-    EXPECT_EQ(activator.selected["pad"], "p1");
+    EXPECT_EQ(activator_.selected["pad"], "p1");
 }
 
 // With a process watch the program in use is the first running linked one
 // in each kind's profile order.
 TEST_F(ProgramProfileSwitcherTest, RunningProgramsChooseByProfileOrder) {
     Running({kOther, kGame, kEditor}, ProgramProfileSwitcher::kSettleMs);
-    EXPECT_EQ(activator.selected["keyboard"], "kb2");
+    EXPECT_EQ(activator_.selected["keyboard"], "kb2");
     Running({kOther, kEditor}, ProgramProfileSwitcher::kSettleMs);
-    EXPECT_EQ(activator.selected["keyboard"], "kb3");
+    EXPECT_EQ(activator_.selected["keyboard"], "kb3");
     Running({kOther}, ProgramProfileSwitcher::kSettleMs);
     Running({}, ProgramProfileSwitcher::kSettleMs);
-    EXPECT_EQ(activator.calls, (Activations{"keyboard:kb2", "keyboard:kb3", "keyboard:kb1"}));
+    EXPECT_EQ(activator_.calls, (Activations{"keyboard:kb2", "keyboard:kb3", "keyboard:kb1"}));
 }
 
 // A report still queued, and the settle timer, when the switcher goes: the
 // task finds nothing and nothing is activated.
 TEST_F(ProgramProfileSwitcherTest, ReportsAfterTheSwitcherWentDoNothing) {
-    switcher->OnFocusedProgram(kGame);
-    switcher.reset();
+    switcher_->OnFocusedProgram(kGame);
+    switcher_.reset();
     Let(ProgramProfileSwitcher::kSettleMs);
 
-    switcher = std::make_unique<ProgramProfileSwitcher>(activator, loop, loop);
-    switcher->SetProfileList("keyboard", ListOf("kb", {{}, {"game.exe"}}));
+    switcher_ = std::make_unique<ProgramProfileSwitcher>(activator_, loop_, loop_);
+    switcher_->SetProfileList("keyboard", ListOf("kb", {{}, {"game.exe"}}));
     Focus(kGame, 100);
-    switcher.reset();
+    switcher_.reset();
     Let(ProgramProfileSwitcher::kSettleMs);
-    EXPECT_TRUE(activator.calls.empty());
+    EXPECT_TRUE(activator_.calls.empty());
 }
 
 }  // namespace

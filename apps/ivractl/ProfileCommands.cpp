@@ -21,6 +21,7 @@
 
 #include "CommandContext.h"
 #include "DeviceSession.h"
+#include "ProfileListWatch.h"
 #include "StopSignals.h"
 #include "base/UiLoop.h"
 #include "programs/ProgramWatches.h"
@@ -73,9 +74,10 @@ constexpr VerbTable kProfileVerbs{
             "The kind defaults to keyboard. Every verb prints the resulting list; a\n"
             "refusal prints the reason and exits with 1. list and export never write,\n"
             "and never make a folder for a kind that has none yet. follow watches\n"
-            "every kind with profiles (or --kind's) and prints first what it watches:\n"
-            "the focused window on X11, else programs starting and ending; it exits\n"
-            "with 1 when nothing can be watched.\n",
+            "every kind with profiles (or --kind's), takes up links made meanwhile,\n"
+            "and prints first what it watches: the focused window on X11, else\n"
+            "programs starting and ending; it exits with 1 when nothing can be\n"
+            "watched.\n",
 };
 
 void PrintList(CommandContext& context, const std::string& kindName, const ProfileStore& store) {
@@ -296,8 +298,9 @@ int FollowPrograms(CommandContext& context, const std::vector<std::string>& args
     DeviceService devices(context.Catalogue(), context.Backend());
     devices.SetDataRoots(UserDataRoot(context.Options().dataDir), programFolder);
     const std::vector<std::string> kinds = FollowedKinds(context);
+    StoreProfileActivator activator(devices);
     // Without devices the profiles are still selected in the files.
-    if (devices.BuildDevices(loop, loop, nullptr)) {
+    if (devices.BuildDevices(loop, loop, &activator)) {
         devices.SetLightControlFlags(false);
         for (const DeviceDiscovery::Page& page : devices.Pages()) {
             const std::string& kind = page.device->Description().kindName;
@@ -308,7 +311,6 @@ int FollowPrograms(CommandContext& context, const std::vector<std::string>& args
             if (!loaded.Ready()) return Refused(context, loaded.reason);
         }
     }
-    StoreProfileActivator activator(devices);
     ProgramProfileSwitcher switcher(activator, loop, loop);
     for (const std::string& kind : kinds) {
         std::string error;
@@ -317,6 +319,23 @@ int FollowPrograms(CommandContext& context, const std::vector<std::string>& args
         switcher.SetProfileList(kind, store->ListRoot());
     }
     const std::vector<std::string> names = switcher.LinkedNames();
+    // A list changed meanwhile is read again on the owner thread; the watch
+    // then looks for the names linked now.
+    ProfileListWatch lists([&](const std::string& kind) {
+        loop.Post([&, kind] {
+            std::string error;
+            const ProfileStore* store = activator.StoreOf(kind, error);
+            if (store == nullptr) return;
+            switcher.SetProfileList(kind, store->ListRoot());
+            watch->SetLinkedNames(switcher.LinkedNames());
+        });
+    });
+    for (const std::string& kind : kinds) {
+        std::string error;
+        const std::filesystem::path folder = UserDataRoot(context.Options().dataDir) / kind;
+        if (!lists.Add(kind, folder, error))
+            context.Err() << "ivractl: links made from now on are not seen: " << error << "\n";
+    }
     switcher.SetSwitchObserver([&](const ProgramSwitch& change) {
         const std::string words = ProfileWords(activator, change);
         if (!change.applied) {
@@ -338,17 +357,21 @@ int FollowPrograms(CommandContext& context, const std::vector<std::string>& args
     std::jthread loopThread([&loop](std::stop_token stop) { loop.Run(stop); });
     devices.StartDiscovery();
     watch->SetLinkedNames(names);
+    lists.Start();
     int status = kExitDone;
     if (!watch->Start(switcher)) {
         status = Refused(context, watch->Description());
     } else {
         signals.Wait(forMs);
     }
+    lists.Stop();
     watch->Stop();
     devices.StopDiscovery();
-    // The loop runs the switcher's tasks and timers: it ends before they go.
+    // The loop runs the switcher's tasks and timers and discovery's
+    // callbacks: it ends before they go.
     loopThread.request_stop();
     loopThread.join();
+    devices.SetObserver(nullptr);
     return status;
 }
 

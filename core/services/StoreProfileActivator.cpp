@@ -1,5 +1,7 @@
 #include "services/StoreProfileActivator.h"
 
+#include "services/DeviceScheduler.h"
+
 namespace ivra {
 
 StoreProfileActivator::StoreProfileActivator(DeviceService& devices) : devices_(devices) {}
@@ -54,7 +56,11 @@ bool StoreProfileActivator::ActivateProfile(const std::string& kindName, const s
         KestrelUSBDevice& device = *page.device;
         if (device.Description().kindName != kindName) continue;
         device.Binding().SetCurrentProfileId(store->CurrentProfileId());
-        if (DeviceService::CommandPathOf(device) == CommandPath::kClosed) continue;
+        if (DeviceService::CommandPathOf(device) == CommandPath::kClosed) {
+            synchronised_.erase(&device);  // it synchronises again when it comes back
+            continue;
+        }
+        if (synchronised_.count(&device) == 0) continue;
         const ApplyResult applied = DeviceService::ApplyProfile(device, ProfileApply::kSelect);
         if (!applied.AllWritten()) {
             error = "the profile was selected but not applied to the " + kindName + ": " + applied.Describe();
@@ -62,6 +68,10 @@ bool StoreProfileActivator::ActivateProfile(const std::string& kindName, const s
         }
     }
     return true;
+}
+
+void StoreProfileActivator::OnSynchronised(const DeviceScheduler& entry) {
+    synchronised_.insert(&entry.Device());
 }
 
 std::string StoreProfileActivator::SelectedProfileId(const std::string& kindName) const {

@@ -19,6 +19,26 @@ namespace {
 
 constexpr size_t kReceiveBytes = 8192;
 
+// One connector message holding a process event (at least that long).
+void HandleEvent(const uint8_t* data, LinkedProcesses& processes) {
+    cn_msg message{};
+    std::memcpy(&message, data, sizeof(message));
+    if (message.id.idx != CN_IDX_PROC || message.id.val != CN_VAL_PROC) return;
+    proc_event event{};
+    std::memcpy(&event, data + sizeof(cn_msg), sizeof(event));
+    switch (event.what) {
+        case proc_event::PROC_EVENT_EXEC: processes.Recheck(event.event_data.exec.process_tgid); break;
+        case proc_event::PROC_EVENT_COMM: processes.Recheck(event.event_data.comm.process_tgid); break;
+        case proc_event::PROC_EVENT_EXIT:
+            // A thread's end is not the process's.
+            if (event.event_data.exit.process_pid == event.event_data.exit.process_tgid) {
+                processes.Drop(event.event_data.exit.process_tgid);
+            }
+            break;
+        default: break;
+    }
+}
+
 }  // namespace
 
 ProcConnectorWatch::ProcConnectorWatch(std::filesystem::path procRoot) : procRoot_(std::move(procRoot)) {}
@@ -36,17 +56,18 @@ void ProcConnectorWatch::CloseSocket() {
 bool ProcConnectorWatch::Subscribe(bool listen, std::string& error) {
     // One netlink message holding one connector message holding the operation.
     std::array<uint8_t, NLMSG_SPACE(sizeof(cn_msg) + sizeof(uint32_t))> buffer{};
-    auto* header = reinterpret_cast<nlmsghdr*>(buffer.data());
-    header->nlmsg_len = NLMSG_LENGTH(sizeof(cn_msg) + sizeof(uint32_t));
-    header->nlmsg_type = NLMSG_DONE;
-    header->nlmsg_pid = 0;
-    auto* message = reinterpret_cast<cn_msg*>(NLMSG_DATA(header));
-    message->id.idx = CN_IDX_PROC;
-    message->id.val = CN_VAL_PROC;
-    message->len = sizeof(uint32_t);
+    nlmsghdr header{};
+    header.nlmsg_len = NLMSG_LENGTH(sizeof(cn_msg) + sizeof(uint32_t));
+    header.nlmsg_type = NLMSG_DONE;
+    cn_msg message{};
+    message.id.idx = CN_IDX_PROC;
+    message.id.val = CN_VAL_PROC;
+    message.len = sizeof(uint32_t);
     const uint32_t operation = listen ? PROC_CN_MCAST_LISTEN : PROC_CN_MCAST_IGNORE;
-    std::memcpy(message->data, &operation, sizeof(operation));
-    if (::send(socket_, buffer.data(), header->nlmsg_len, 0) < 0) {
+    std::memcpy(buffer.data(), &header, sizeof(header));
+    std::memcpy(buffer.data() + NLMSG_HDRLEN, &message, sizeof(message));
+    std::memcpy(buffer.data() + NLMSG_HDRLEN + sizeof(message), &operation, sizeof(operation));
+    if (::send(socket_, buffer.data(), header.nlmsg_len, 0) < 0) {
         error = std::string("the process connector refused to send events: ") + std::strerror(errno);
         return false;
     }
@@ -161,26 +182,18 @@ void ProcConnectorWatch::Run(IProgramWatchSink& sink) {
                 }
                 break;  // EAGAIN: all read
             }
-            int remaining = static_cast<int>(got);
-            for (auto* header = reinterpret_cast<nlmsghdr*>(buffer.data()); NLMSG_OK(header, remaining);
-                 header = NLMSG_NEXT(header, remaining)) {
-                if (header->nlmsg_type == NLMSG_ERROR || header->nlmsg_type == NLMSG_NOOP) continue;
-                if (header->nlmsg_len < NLMSG_LENGTH(sizeof(cn_msg) + sizeof(proc_event))) continue;
-                const auto* message = reinterpret_cast<const cn_msg*>(NLMSG_DATA(header));
-                if (message->id.idx != CN_IDX_PROC || message->id.val != CN_VAL_PROC) continue;
-                proc_event event{};
-                std::memcpy(&event, message->data, sizeof(event));
-                switch (event.what) {
-                    case proc_event::PROC_EVENT_EXEC: processes.Recheck(event.event_data.exec.process_tgid); break;
-                    case proc_event::PROC_EVENT_COMM: processes.Recheck(event.event_data.comm.process_tgid); break;
-                    case proc_event::PROC_EVENT_EXIT:
-                        // A thread's end is not the process's.
-                        if (event.event_data.exit.process_pid == event.event_data.exit.process_tgid) {
-                            processes.Drop(event.event_data.exit.process_tgid);
-                        }
-                        break;
-                    default: break;
+            // The messages are copied out of the buffer: they need not be aligned.
+            const size_t received = static_cast<size_t>(got);
+            size_t offset = 0;
+            while (offset + sizeof(nlmsghdr) <= received) {
+                nlmsghdr header{};
+                std::memcpy(&header, buffer.data() + offset, sizeof(header));
+                if (header.nlmsg_len < sizeof(nlmsghdr) || header.nlmsg_len > received - offset) break;
+                if (header.nlmsg_type != NLMSG_ERROR && header.nlmsg_type != NLMSG_NOOP &&
+                    header.nlmsg_len >= NLMSG_LENGTH(sizeof(cn_msg) + sizeof(proc_event))) {
+                    HandleEvent(buffer.data() + offset + NLMSG_HDRLEN, processes);
                 }
+                offset += NLMSG_ALIGN(header.nlmsg_len);
             }
         }
         if (processes.TakeChange()) sink.OnRunningPrograms(processes.Matching());

@@ -16,6 +16,13 @@
 namespace ivra {
 namespace {
 
+// A program's name as the list reads it back: without spaces and tabs around.
+std::string TrimmedProgramName(const std::string& name) {
+    const size_t first = name.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return name.substr(first, name.find_last_not_of(" \t") - first + 1);
+}
+
 constexpr const char* kNameKey = "profilename";
 constexpr const char* kIdKey = "profileUUID";
 
@@ -373,7 +380,10 @@ ProfileStoreResult ProfileStore::SelectProfile(int index) {
 }
 
 ProfileStoreResult ProfileStore::LinkProgram(int index, const std::string& program) {
-    if (const std::string problem = ProfileList::ProgramNameProblem(program); !problem.empty()) {
+    // Stored names are read back trimmed: the checks below compare the name
+    // as it will be read, so " game.exe" is the same program as "game.exe".
+    const std::string name = TrimmedProgramName(program);
+    if (const std::string problem = ProfileList::ProgramNameProblem(name); !problem.empty()) {
         return ProfileStoreResult::Refused(problem);
     }
     FolderLock lock(setup_.dataFolder, FolderLock::Purpose::kChange, setup_.lockWait);
@@ -386,19 +396,22 @@ ProfileStoreResult ProfileStore::LinkProgram(int index, const std::string& progr
     }
     for (size_t i = 0; i < list.Count(); ++i) {
         for (const std::string& linked : list.LinkedProgramsAt(i)) {
-            if (!EqualsIgnoringCase(linked, program)) continue;
+            if (!EqualsIgnoringCase(linked, name)) continue;
             if (i == static_cast<size_t>(index)) return ProfileStoreResult::Done();
-            return ProfileStoreResult::Refused("\"" + PrintableText(program) + "\" is already linked to the profile \"" +
+            return ProfileStoreResult::Refused("\"" + PrintableText(name) + "\" is already linked to the profile \"" +
                                                PrintableText(list.NameAt(i)) + "\"");
         }
     }
     std::vector<std::string> programs = list.LinkedProgramsAt(static_cast<size_t>(index));
-    programs.push_back(program);
+    programs.push_back(name);
     list.SetLinkedProgramsAt(static_cast<size_t>(index), programs);
     return WriteList(list);
 }
 
 ProfileStoreResult ProfileStore::UnlinkProgram(int index, const std::string& program) {
+    const std::string name = TrimmedProgramName(program);
+    // Only an empty name means every link: a blank one names no program.
+    if (name.empty() && !program.empty()) return ProfileStoreResult::Refused(ProfileList::ProgramNameProblem(name));
     FolderLock lock(setup_.dataFolder, FolderLock::Purpose::kChange, setup_.lockWait);
     if (ProfileStoreResult locked = Lock(lock); !locked) return locked;
     ProfileList list;
@@ -409,13 +422,12 @@ ProfileStoreResult ProfileStore::UnlinkProgram(int index, const std::string& pro
     }
     std::vector<std::string> programs = list.LinkedProgramsAt(static_cast<size_t>(index));
     const size_t before = programs.size();
-    std::erase_if(programs, [&](const std::string& linked) {
-        return program.empty() || EqualsIgnoringCase(linked, program);
-    });
+    std::erase_if(programs,
+                  [&](const std::string& linked) { return name.empty() || EqualsIgnoringCase(linked, name); });
     if (programs.size() == before) {
         return ProfileStoreResult::Refused(
             "the profile \"" + PrintableText(list.NameAt(static_cast<size_t>(index))) + "\" is not linked to " +
-            (program.empty() ? std::string("any program") : "\"" + PrintableText(program) + "\""));
+            (name.empty() ? std::string("any program") : "\"" + PrintableText(name) + "\""));
     }
     list.SetLinkedProgramsAt(static_cast<size_t>(index), programs);
     return WriteList(list);
