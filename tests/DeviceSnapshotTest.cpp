@@ -1,7 +1,7 @@
 // ivractl device snapshot: a simulated device with a changed state is read
-// into a device file, and the device that file simulates is synchronised
-// the same way, frame for frame; a device whose parts cannot all be read
-// gives the rest and says what is missing.
+// into a device file, and the device that file simulates answers the
+// program's reads the same way, frame for frame; a device whose parts
+// cannot all be read gives the rest and says what is missing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -69,6 +69,7 @@ struct KindState {
     std::string kind;      // as --simulate and --kind take it
     std::string fileKind;  // what the snapshot names
     std::string state;     // a device file that moves the device away from the factory state
+    bool power = true;     // the kind shows a power record
 };
 
 constexpr const char* kKeyboardState =
@@ -80,7 +81,7 @@ constexpr const char* kMouseState =
 
 TEST_F(DeviceSnapshotTest, ReplayedSnapshotSynchronisesFrameForFrame) {
     const std::vector<KindState> kinds = {
-        {"keyboard", "keyboard", kKeyboardState},
+        {"keyboard", "keyboard", kKeyboardState, false},
         {"mouse", "mouse", kMouseState},
         {"pad", "MousePad", R"({"data": {"hex": "00 05 03 01 00 ff 00"}, "power": "2a0100000001"})"},
         {"headset", "HD",
@@ -88,7 +89,7 @@ TEST_F(DeviceSnapshotTest, ReplayedSnapshotSynchronisesFrameForFrame) {
              "audio": {"values": {"capture/VolumeScalarControl": 0.29, "playback/EQ_Slider1": 7},
                        "failing": ["capture/AAMuteControl"],
                        "unavailable": {"playback/VirtualSurroundEffectControl": "no surround here"}}})"},
-        {"keyboard-receiver", "keyboard-receiver", kKeyboardState},
+        {"keyboard-receiver", "keyboard-receiver", kKeyboardState, false},
         {"mouse-receiver", "mouse-receiver", kMouseState},
     };
     for (const KindState& k : kinds) {
@@ -101,15 +102,23 @@ TEST_F(DeviceSnapshotTest, ReplayedSnapshotSynchronisesFrameForFrame) {
         EXPECT_EQ(file["kind"].asString(), k.fileKind);
         EXPECT_FALSE(file.isMember("macroMemory"));
 
+        // The connection reads the information block, key table and LED map
+        // (a pad's and a headset's its settings record and power record), the
+        // read-back the settings record and `power show` the power record.
         const std::string replay = k.kind + ":" + WriteFile(k.kind + "-snapshot.json", snapshot.out);
-        const CommandRun before = Run("--simulate '" + original + "' --debug device sync");
-        const CommandRun after = Run("--simulate '" + replay + "' --debug device sync");
-        ASSERT_EQ(before.status, 0) << before.err;
-        EXPECT_EQ(after.status, before.status) << after.err;
-        EXPECT_EQ(after.out, before.out);
-        const std::vector<std::string> frames = Frames(before.err);
-        EXPECT_FALSE(frames.empty());
-        EXPECT_EQ(Frames(after.err), frames);
+        std::vector<std::string> commands = {"device sync", "device readback"};
+        if (k.power) commands.push_back("power show");
+        for (const std::string& command : commands) {
+            SCOPED_TRACE(command);
+            const CommandRun before = Run("--simulate '" + original + "' --debug " + command);
+            const CommandRun after = Run("--simulate '" + replay + "' --debug " + command);
+            ASSERT_EQ(before.status, 0) << before.err;
+            EXPECT_EQ(after.status, before.status) << after.err;
+            EXPECT_EQ(after.out, before.out);
+            const std::vector<std::string> frames = Frames(before.err);
+            EXPECT_FALSE(frames.empty());
+            EXPECT_EQ(Frames(after.err), frames);
+        }
     }
 }
 
