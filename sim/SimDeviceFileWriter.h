@@ -6,9 +6,7 @@
 
 #include <string>
 
-namespace Json {
-class Value;
-}
+#include <json/value.h>
 
 namespace ivra {
 struct DeviceSnapshot;

@@ -44,12 +44,13 @@ TEST(DeviceReportTest, NamesTheMachineTheRuleAndTheNodes) {
     EXPECT_EQ(report.status, 0) << report.err;
     for (const std::string& part :
          {std::string("(serial numbers are left out"), std::string("\n== program\nversion: "),
-          std::string("\nkernel: Linux "), std::string("\ndevices: hidraw\n"), std::string("keyboard-commands  320f:506a"),
+          std::string("\nkernel: Linux "), std::string("\ndevices: hidraw\n"),
+          std::string("keyboard-commands  320f:506a"),
           std::string("== HID nodes\n" + node + "  320f:506a  interface 1\n"),
           (same / "70-ivra-wireless-manager.rules").string() + ": installed, the catalogue's rule\n",
           (stale / "70-ivra-wireless-manager.rules").string() + ": installed, differs from the catalogue's rule",
-          (none / "70-ivra-wireless-manager.rules").string() + ": not installed\n",
-          node + ": owner ", std::string(", mode 0600, this user can open it for reading and writing\n"),
+          (none / "70-ivra-wireless-manager.rules").string() + ": not installed\n", node + ": owner ",
+          std::string(", mode 0600, this user can open it for reading and writing\n"),
           std::string("== input sources (the key recorder's)\nX11: "), std::string("\nevdev: "),
           std::string("== sound\n"), std::string("no headset present\n")}) {
         EXPECT_NE(report.out.find(part), std::string::npos) << part << "\n" << report.out;

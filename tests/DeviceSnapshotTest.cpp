@@ -27,9 +27,9 @@ protected:
     // Each run gets a fresh data folder, so no run sees another's profiles.
     CommandRun Run(const std::string& args) {
         sim::TemporaryFolder data;
-        return testing::RunIvractl(
-            "--data-dir '" + data.Path().string() + "' " + args, scratch_.Path(),
-            "IVRA_HOME='" IVRA_SOURCE_DIR "' XDG_CONFIG_HOME='" + (scratch_.Path() / "config").string() + "'");
+        return testing::RunIvractl("--data-dir '" + data.Path().string() + "' " + args, scratch_.Path(),
+                                   "IVRA_HOME='" IVRA_SOURCE_DIR "' XDG_CONFIG_HOME='" +
+                                       (scratch_.Path() / "config").string() + "'");
     }
     std::string WriteFile(const std::string& name, const std::string& text) {
         const std::filesystem::path file = scratch_.Path() / name;
@@ -137,8 +137,9 @@ TEST_F(DeviceSnapshotTest, UnreadablePartIsNamedAndTheRestWritten) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.simulate);
-        const std::string faulty = WriteFile(
-            c.simulate + "-faulty.json", R"({"faults": [{"command": )" + c.fault + R"(, "kind": "status", "status": 255}]})");
+        const std::string faulty =
+            WriteFile(c.simulate + "-faulty.json",
+                      R"({"faults": [{"command": )" + c.fault + R"(, "kind": "status", "status": 255}]})");
         const CommandRun snapshot = Run("--simulate '" + c.simulate + ":" + faulty + "' device snapshot");
         EXPECT_EQ(snapshot.status, 1);
         EXPECT_NE(snapshot.err.find("snapshot: " + c.missing + " could not be read: "), std::string::npos)

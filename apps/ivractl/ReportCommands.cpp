@@ -34,8 +34,7 @@ namespace ivra::cli {
 namespace {
 
 constexpr const char* kRuleFileName = "70-ivra-wireless-manager.rules";
-constexpr const char* kPrivacyNote =
-    "serial numbers are left out, as are profiles, macros and the devices' memory";
+constexpr const char* kPrivacyNote = "serial numbers are left out, as are profiles, macros and the devices' memory";
 
 // Where udev reads rules from; IVRA_UDEV_RULES_DIRS (a colon list) names
 // other folders, for tests.
@@ -88,7 +87,8 @@ Json::Value CatalogueRowsJson(const DeviceCatalogue& catalogue, const std::vecto
         item["kind"] = KindName(slot.kind);
         item["role"] = slot.role == kRoleEvent ? "event" : "command";
         const int option = catalogue.OptionRowForSlot(row);
-        item["page"] = option < 0 ? Json::Value() : Json::Value(catalogue.Options()[static_cast<size_t>(option)].kindName);
+        item["page"] =
+            option < 0 ? Json::Value() : Json::Value(catalogue.Options()[static_cast<size_t>(option)].kindName);
         rows.append(item);
     }
     return rows;
@@ -107,8 +107,9 @@ Json::Value UdevRuleJson(const DeviceCatalogue& catalogue) {
         if (!ReadRegularFileText(file, 1 << 20, text, why, &missing)) {
             item["state"] = missing ? "not installed" : "unreadable: " + why;
         } else {
-            item["state"] = text == expected ? "installed, the catalogue's rule"
-                                             : "installed, differs from the catalogue's rule (ivractl device udev-rule)";
+            item["state"] = text == expected
+                                ? "installed, the catalogue's rule"
+                                : "installed, differs from the catalogue's rule (ivractl device udev-rule)";
         }
         out.append(item);
     }
@@ -121,9 +122,8 @@ Json::Value NodeAccessJson(const DeviceCatalogue& catalogue, const std::vector<H
     Json::Value out(Json::arrayValue);
     std::set<std::string> seen;
     for (const HidInterfaceEntry& entry : entries) {
-        if (catalogue.FindSlotRowByUsage(entry.attributes.vendorId, entry.attributes.productId,
-                                         entry.collectionNumber, entry.interfaceNumber, entry.usagePage,
-                                         entry.usage) < 0) {
+        if (catalogue.FindSlotRowByUsage(entry.attributes.vendorId, entry.attributes.productId, entry.collectionNumber,
+                                         entry.interfaceNumber, entry.usagePage, entry.usage) < 0) {
             continue;
         }
         const std::string node = HidNodeOf(entry.path);
@@ -234,8 +234,8 @@ void PrintText(std::ostream& o, const Json::Value& report, const std::vector<Hid
             continue;
         }
         o << "owner " << node["owner"].asString() << ", group " << node["group"].asString() << ", mode "
-          << node["mode"].asString() << ", this user "
-          << (node["readWrite"].asBool() ? "can" : "cannot") << " open it for reading and writing\n";
+          << node["mode"].asString() << ", this user " << (node["readWrite"].asBool() ? "can" : "cannot")
+          << " open it for reading and writing\n";
     }
     o << "\n== input sources (the key recorder's)\n";
     for (const Json::Value& source : report["inputSources"]) {

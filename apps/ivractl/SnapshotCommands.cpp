@@ -42,8 +42,7 @@ bool FindCommandCollections(CommandContext& context, std::map<std::string, Comma
         const DeviceSlot& slot = catalogue.Slots()[static_cast<size_t>(row)];
         const int option = catalogue.OptionRowForSlot(row);
         if (slot.role != kRoleCommand || option < 0) continue;
-        CommandCollection found{std::move(entry), slot.kind,
-                                catalogue.Options()[static_cast<size_t>(option)].kindName};
+        CommandCollection found{std::move(entry), slot.kind, catalogue.Options()[static_cast<size_t>(option)].kindName};
         const auto known = byKind.find(found.kindName);
         if (known == byKind.end() || (IsReceiverKind(known->second.slotKind) && !IsReceiverKind(found.slotKind))) {
             byKind[found.kindName] = std::move(found);

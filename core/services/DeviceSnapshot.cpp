@@ -47,7 +47,8 @@ std::vector<AudioPropertyKey> AudioKeys() {
         playback(prop::kEqualiserEnable),
     };
     for (int band = 0; band < 10; ++band) keys.push_back(playback(prop::EqualiserBand(band)));
-    for (const char* name : {prop::kRoomEffectEnable, prop::kRoomEnvironment, prop::kRoomSize, prop::kVirtualSurround}) {
+    for (const char* name :
+         {prop::kRoomEffectEnable, prop::kRoomEnvironment, prop::kRoomSize, prop::kVirtualSurround}) {
         keys.push_back(playback(name));
     }
     return keys;
@@ -75,8 +76,7 @@ void ReadAudio(IAudioPropertyBackend& audio, const std::string& physicalDevice, 
 
 class SnapshotReader {
 public:
-    SnapshotReader(DeviceTransport& transport, DeviceSnapshot& snapshot)
-        : transport_(transport), snapshot_(snapshot) {}
+    SnapshotReader(DeviceTransport& transport, DeviceSnapshot& snapshot) : transport_(transport), snapshot_(snapshot) {}
 
     // True when `code` is success; otherwise the part is listed with why.
     bool Check(SnapshotPart part, int code) {

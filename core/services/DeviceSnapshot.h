@@ -59,7 +59,7 @@ struct SnapshotData {
 struct SnapshotAudio {
     bool read = false;  // the kind has sound and a backend was asked
     std::vector<std::pair<std::string, double>> values;
-    std::vector<std::string> failing;                             // served, but the read failed
+    std::vector<std::string> failing;                              // served, but the read failed
     std::vector<std::pair<std::string, std::string>> unavailable;  // not served, with the reason
     std::optional<std::array<uint32_t, 3>> captureFeatures;
     std::optional<std::array<uint32_t, 3>> playbackFeatures;
@@ -71,7 +71,7 @@ struct DeviceSnapshot {
     std::string kindName;
     uint16_t slotKind = 0;  // the command collection's kind code (a receiver's when through one)
     bool throughReceiver = false;
-    HidAttributes attributes;  // of the command collection read (the receiver's when through one)
+    HidAttributes attributes;    // of the command collection read (the receiver's when through one)
     std::optional<bool> linked;  // through a receiver: whether the device answered behind it
     std::optional<std::array<uint8_t, kInfoBlockSize>> infoBlock;
     std::optional<std::vector<uint8_t>> keyTable;
