@@ -4,14 +4,11 @@
 
 #include <cstdio>
 
-#include "services/DeviceSnapshot.h"
-
 namespace ivra::sim {
 namespace {
 
 // Two digits per byte, a space between bytes (the reader's hex form).
-template <typename Bytes>
-std::string HexText(const Bytes& bytes) {
+std::string HexText(const std::vector<uint8_t>& bytes) {
     std::string text;
     text.reserve(bytes.size() * 3);
     for (size_t i = 0; i < bytes.size(); ++i) {
@@ -29,7 +26,7 @@ Json::Value FeaturesJson(const std::array<uint32_t, 3>& features) {
     return out;
 }
 
-Json::Value AudioJson(const SnapshotAudio& audio) {
+Json::Value AudioJson(const SimDeviceFileContents::Audio& audio) {
     Json::Value out(Json::objectValue);
     Json::Value values(Json::objectValue);
     for (const auto& [name, value] : audio.values) values[name] = value;
@@ -55,40 +52,40 @@ Json::Value AudioJson(const SnapshotAudio& audio) {
 
 }  // namespace
 
-Json::Value SimDeviceFileJson(const DeviceSnapshot& snapshot, const SnapshotStamp& stamp) {
+Json::Value SimDeviceFileJson(const SimDeviceFileContents& contents) {
     Json::Value root(Json::objectValue);
-    root["kind"] = snapshot.kindName;
-    Json::Value taken(Json::objectValue);
-    taken["program"] = stamp.program;
-    taken["taken"] = stamp.taken;
-    root["snapshot"] = taken;
-    if (snapshot.infoBlock) root["infoBlock"] = HexText(*snapshot.infoBlock);
-    if (snapshot.keyTable) root["keyTable"] = HexText(*snapshot.keyTable);
-    if (snapshot.ledMap) root["ledMap"] = HexText(*snapshot.ledMap);
-    if (!snapshot.data.empty()) {
+    if (!contents.kind.empty()) root["kind"] = contents.kind;
+    if (!contents.program.empty() || !contents.taken.empty()) {
+        Json::Value stamp(Json::objectValue);
+        if (!contents.program.empty()) stamp["program"] = contents.program;
+        if (!contents.taken.empty()) stamp["taken"] = contents.taken;
+        root["snapshot"] = stamp;
+    }
+    if (contents.infoBlock) root["infoBlock"] = HexText(*contents.infoBlock);
+    if (contents.keyTable) root["keyTable"] = HexText(*contents.keyTable);
+    if (contents.ledMap) root["ledMap"] = HexText(*contents.ledMap);
+    if (!contents.data.empty()) {
         Json::Value data(Json::arrayValue);
-        for (const SnapshotData& part : snapshot.data) {
+        for (const auto& [offset, bytes] : contents.data) {
             Json::Value item(Json::objectValue);
-            item["offset"] = part.offset;
-            item["hex"] = HexText(part.bytes);
+            item["offset"] = offset;
+            item["hex"] = HexText(bytes);
             data.append(item);
         }
         root["data"] = data;
     }
-    if (snapshot.power) root["power"] = HexText(*snapshot.power);
-    root["versionNumber"] = snapshot.attributes.versionNumber;
-    // Through a receiver the product id is the receiver's, which the
-    // simulated receiver sets itself.
-    if (!snapshot.throughReceiver) root["productId"] = snapshot.attributes.productId;
-    if (snapshot.linked) root["receiverLinked"] = *snapshot.linked;
-    if (snapshot.audio.read) root["audio"] = AudioJson(snapshot.audio);
+    if (contents.power) root["power"] = HexText(*contents.power);
+    if (contents.versionNumber) root["versionNumber"] = *contents.versionNumber;
+    if (contents.productId) root["productId"] = *contents.productId;
+    if (contents.receiverLinked) root["receiverLinked"] = *contents.receiverLinked;
+    if (contents.audio) root["audio"] = AudioJson(*contents.audio);
     return root;
 }
 
-std::string SimDeviceFileText(const DeviceSnapshot& snapshot, const SnapshotStamp& stamp) {
+std::string SimDeviceFileText(const SimDeviceFileContents& contents) {
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "  ";
-    return Json::writeString(builder, SimDeviceFileJson(snapshot, stamp)) + "\n";
+    return Json::writeString(builder, SimDeviceFileJson(contents)) + "\n";
 }
 
 }  // namespace ivra::sim

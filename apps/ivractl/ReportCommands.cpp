@@ -29,6 +29,7 @@
 #include "discovery/DeviceSlot.h"
 #include "discovery/UdevRule.h"
 #include "models/profile/DataLocations.h"
+#include "services/KindRegistry.h"
 
 namespace ivra::cli {
 namespace {
@@ -190,7 +191,9 @@ Json::Value SoundJson(CommandContext& context, const std::vector<HidInterfaceEnt
         const int row =
             catalogue.FindSlotRowByUsage(entry.attributes.vendorId, entry.attributes.productId, entry.collectionNumber,
                                          entry.interfaceNumber, entry.usagePage, entry.usage);
-        if (row < 0 || CableKindOf(catalogue.Slots()[static_cast<size_t>(row)].kind) != kind::kHeadset) continue;
+        if (row < 0) continue;
+        const KindTraits* traits = FindKindByCode(catalogue.Slots()[static_cast<size_t>(row)].kind);
+        if (traits == nullptr || !traits->needs.audio) continue;
         if (!seen.insert(entry.physicalDevice).second) continue;
         Json::Value headset(Json::objectValue);
         headset["device"] = entry.physicalDevice;

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <ostream>
+#include <utility>
 
 #include "OpenFailureText.h"
 #include "SimDeviceFileWriter.h"
@@ -49,6 +50,30 @@ bool FindCommandCollections(CommandContext& context, std::map<std::string, Comma
         }
     }
     return true;
+}
+
+// The device file of what the snapshot read: the parts it could not read
+// are left out. Through a receiver the product id is the receiver's, which
+// the simulated receiver has of its own.
+sim::SimDeviceFileContents FileContentsOf(const DeviceSnapshot& snapshot, std::string taken) {
+    sim::SimDeviceFileContents file;
+    file.kind = snapshot.kindName;
+    file.program = ProgramVersionText();
+    file.taken = std::move(taken);
+    if (snapshot.infoBlock) file.infoBlock.emplace(snapshot.infoBlock->begin(), snapshot.infoBlock->end());
+    file.keyTable = snapshot.keyTable;
+    file.ledMap = snapshot.ledMap;
+    for (const SnapshotData& part : snapshot.data) file.data.emplace_back(part.offset, part.bytes);
+    if (snapshot.power) file.power.emplace(snapshot.power->begin(), snapshot.power->end());
+    file.versionNumber = snapshot.attributes.versionNumber;
+    if (!snapshot.throughReceiver) file.productId = snapshot.attributes.productId;
+    file.receiverLinked = snapshot.linked;
+    if (snapshot.audio.read) {
+        const SnapshotAudio& audio = snapshot.audio;
+        file.audio = sim::SimDeviceFileContents::Audio{audio.values, audio.failing, audio.unavailable,
+                                                       audio.captureFeatures, audio.playbackFeatures};
+    }
+    return file;
 }
 
 std::string UtcNow() {
@@ -102,7 +127,7 @@ int RunDeviceSnapshot(CommandContext& context, const VerbTable& deviceVerbs) {
         }
         return kExitFailed;
     }
-    context.Out() << sim::SimDeviceFileText(snapshot, {ProgramVersionText(), UtcNow()});
+    context.Out() << sim::SimDeviceFileText(FileContentsOf(snapshot, UtcNow()));
     for (const SnapshotFailure& failure : snapshot.failures) {
         context.Err() << "ivractl: snapshot: " << SnapshotPartName(failure.part)
                       << " could not be read: " << failure.reason << "; the file has the rest\n";

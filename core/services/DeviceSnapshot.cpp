@@ -6,11 +6,6 @@
 #include "audio/AudioPropertyBackend.h"
 #include "audio/AudioPropertyNames.h"
 #include "base/KindCodes.h"
-#include "drivers/SlotLightRecord.h"
-#include "drivers/keyboard/KestrelKeyboardDevice.h"
-#include "drivers/keyboard/KeyboardSettingsRecord.h"
-#include "drivers/mouse/KestrelMouseDevice.h"
-#include "drivers/mouse/MouseSettingsRecord.h"
 #include "services/KindRegistry.h"
 
 namespace ivra {
@@ -86,7 +81,7 @@ public:
     }
     void Fail(SnapshotPart part, std::string reason) { snapshot_.failures.push_back({part, std::move(reason)}); }
 
-    void ReadKeys(const SnapshotPlan& plan) {
+    void ReadKeys(const KindMemoryReads& plan) {
         // The key table and LED map are read in the session that reads the
         // information block, as the connection does.
         transport_.BeginSession();
@@ -122,7 +117,7 @@ public:
         transport_.EndSession();
     }
 
-    void ReadSettings(const SnapshotPlan& plan) {
+    void ReadSettings(const KindMemoryReads& plan) {
         uint8_t slot = 0;
         if (!Check(SnapshotPart::kActiveSlot, transport_.ReadData(&slot, 1, 0))) {
             Fail(SnapshotPart::kSettingsRecord, "its slot could not be read");
@@ -163,34 +158,12 @@ const char* SnapshotPartName(SnapshotPart part) {
 }
 
 std::optional<SnapshotPlan> SnapshotPlanFor(uint16_t slotKind) {
-    SnapshotPlan plan;
-    switch (FactsOfKindCode(slotKind).cableCode) {
-        case kind::kKeyboard:
-            plan.infoBlock = plan.keyTable = plan.ledMap = true;
-            plan.keyTableLimit = kMaxKeyTableBytes;
-            plan.recordStride = kSettingsSlotStride;
-            plan.recordSize = kSettingsRecordSize;
-            break;
-        case kind::kMouse:
-            plan.infoBlock = plan.keyTable = true;
-            plan.keyTableLimit = kMouseKeyTableBytes;
-            plan.recordStride = kMouseSlotStride;
-            plan.recordSize = kMouseRecordReadSize;
-            break;
-        case kind::kMousePad:
-            plan.infoBlock = true;
-            plan.recordStride = kSlotLightReadStride;
-            plan.recordSize = kSlotLightReadBackSize;
-            break;
-        case kind::kHeadset:
-            plan.recordStride = kSlotLightReadStride;
-            plan.recordSize = kSlotLightReadBackSize;
-            plan.audio = true;
-            break;
-        default: return std::nullopt;
-    }
     const KindTraits* traits = FindKindByCode(slotKind);
-    plan.power = traits != nullptr && traits->needs.power;
+    if (traits == nullptr) return std::nullopt;
+    SnapshotPlan plan;
+    plan.memory = traits->memoryReads;
+    plan.power = traits->needs.power;
+    plan.audio = traits->needs.audio;
     return plan;
 }
 
@@ -227,8 +200,8 @@ DeviceSnapshot ReadDeviceSnapshot(IHidBackend& backend, const HidInterfaceEntry&
             return snapshot;
         }
     }
-    if (plan->infoBlock) reader.ReadKeys(*plan);
-    if (plan->recordSize != 0) reader.ReadSettings(*plan);
+    if (plan->memory.infoBlock) reader.ReadKeys(plan->memory);
+    if (plan->memory.recordSize != 0) reader.ReadSettings(plan->memory);
     if (plan->power) reader.ReadPower();
     transport.Close();
     if (plan->audio && audio != nullptr) ReadAudio(*audio, entry.physicalDevice, snapshot.audio);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "hid/HidBackend.h"
+#include "services/KindRegistry.h"
 #include "transport/DeviceTransport.h"
 
 namespace ivra {
@@ -86,14 +87,11 @@ struct DeviceSnapshot {
     bool Complete() const { return failures.empty(); }
 };
 
-// What a kind's connection reads, by its cable kind code.
+// What a snapshot of a kind's device reads: what its connection reads of
+// the memory, its power record when it has a battery or charger, its sound
+// properties when it has sound.
 struct SnapshotPlan {
-    bool infoBlock = false;
-    bool keyTable = false;
-    size_t keyTableLimit = 0;  // bytes the kind's key table holds at most
-    bool ledMap = false;
-    uint32_t recordStride = 0;  // the active slot's record at stride x slot
-    size_t recordSize = 0;      // 0: the kind has no settings record
+    KindMemoryReads memory;
     bool power = false;
     bool audio = false;
 };
