@@ -4,6 +4,9 @@
 // cannot all be read gives the rest and says what is missing.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -177,6 +180,13 @@ TEST_F(DeviceSnapshotTest, PicksTheDevice) {
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.out, "");
     EXPECT_NE(refused.err.find("permission denied"), std::string::npos) << refused.err;
+
+    // An output that takes nothing (a full disk) is a failure, not a snapshot.
+    const std::string full = "IVRA_HOME='" IVRA_SOURCE_DIR "' XDG_CONFIG_HOME='" +
+                             (scratch_.Path() / "config").string() +
+                             "' '" IVRACTL_PATH "' --simulate keyboard device snapshot >/dev/full 2>/dev/null";
+    const int raw = std::system(full.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << raw;
 
     // A file is replayed only as the kind it was taken of.
     const std::string keyboardFile = WriteFile("keyboard.json", Run("--simulate keyboard device snapshot").out);

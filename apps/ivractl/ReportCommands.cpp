@@ -274,6 +274,11 @@ int RunDeviceReport(CommandContext& context) {
     } else {
         PrintText(context.Out(), report, entries);
     }
+    context.Out() << std::flush;
+    if (!context.Out()) {
+        context.Err() << "ivractl: report: the report could not be written to the output\n";
+        return kExitFailed;
+    }
     if (!listed) {
         // The rest of the report still helps; the missing list is said.
         context.Err() << "ivractl: the HID devices could not be listed; the report has no devices\n";

@@ -127,7 +127,12 @@ int RunDeviceSnapshot(CommandContext& context, const VerbTable& deviceVerbs) {
         }
         return kExitFailed;
     }
-    context.Out() << sim::SimDeviceFileText(FileContentsOf(snapshot, UtcNow()));
+    context.Out() << sim::SimDeviceFileText(FileContentsOf(snapshot, UtcNow())) << std::flush;
+    if (!context.Out()) {
+        // A full disk or a closed pipe: the user has no file, whatever was read.
+        context.Err() << "ivractl: snapshot: the device file could not be written to the output\n";
+        return kExitFailed;
+    }
     for (const SnapshotFailure& failure : snapshot.failures) {
         context.Err() << "ivractl: snapshot: " << SnapshotPartName(failure.part)
                       << " could not be read: " << failure.reason << "; the file has the rest\n";
