@@ -16,6 +16,7 @@
 #include "SimFaultScript.h"
 #include "SimHexText.h"
 #include "SimKeyboardLayout.h"
+#include "SimulatedKinds.h"
 
 namespace ivra::sim {
 
@@ -191,6 +192,33 @@ bool ReadDeviceShape(Checker& check, const Json::Value& root, const SimCommandDe
     return true;
 }
 
+// "kind" names the kind the file was made for (a snapshot's); a file of one
+// kind would set up another kind's device with memory of the wrong layout,
+// so it is refused there. "snapshot" says which program took it and when,
+// and changes nothing.
+bool ReadProvenance(Checker& check, const Json::Value& root, const SimDevice& device) {
+    if (root.isMember("kind")) {
+        const Json::Value& kind = root["kind"];
+        const SimulatedKind* row = kind.isString() ? FindSimulatedKind(kind.asString()) : nullptr;
+        if (row == nullptr) return check.Fail("kind", "must be one of " + SimulatedKindNamesText());
+        if (row->deviceKind != device.Kind()) {
+            return check.Fail("kind", "the file is of a " + kind.asString() + "; it cannot set up a " +
+                                          std::string(device.Kind()));
+        }
+    }
+    if (root.isMember("snapshot")) {
+        const Json::Value& stamp = root["snapshot"];
+        if (!stamp.isObject()) return check.Fail("snapshot", "must be an object with program and taken");
+        if (!check.OnlyKeys(stamp, "snapshot", {"program", "taken"})) return false;
+        for (const char* key : {"program", "taken"}) {
+            if (stamp.isMember(key) && !stamp[key].isString()) {
+                return check.Fail(std::string("snapshot.") + key, "must be a string");
+            }
+        }
+    }
+    return true;
+}
+
 struct Pending {
     SimFirmwareMemory memory;
     std::vector<SimFault> faults;
@@ -225,15 +253,17 @@ bool CheckScriptForDevice(Checker& check, const Json::Value& script, const SimCo
     return true;
 }
 
-bool ReadDocument(Checker& check, const Json::Value& root, const SimCommandDevice* device, Pending& out) {
+bool ReadDocument(Checker& check, const Json::Value& root, const SimDevice& simDevice, const SimCommandDevice* device,
+                  Pending& out) {
     using M = SimFirmwareMemory;
     if (!root.isObject()) return check.Fail("(top level)", "must be an object");
     if (!check.OnlyKeys(root, "",
-                        {"infoBlock", "keyCount", "macroMemory", "lightGroups", "keyTable", "ledMap", "data",
-                         "settings", "power", "versionNumber", "productId", "permissionDenied", "receiverLinked",
-                         "faults", "script"})) {
+                        {"kind", "snapshot", "infoBlock", "keyCount", "macroMemory", "lightGroups", "keyTable",
+                         "ledMap", "data", "settings", "power", "versionNumber", "productId", "permissionDenied",
+                         "receiverLinked", "faults", "script"})) {
         return false;
     }
+    if (!ReadProvenance(check, root, simDevice)) return false;
     std::vector<uint8_t> bytes;
     if (root.isMember("infoBlock")) {
         if (!check.Hex(root["infoBlock"], "infoBlock", M::kInfoBlockSize, bytes)) return false;
@@ -321,7 +351,7 @@ bool ApplySimDeviceJson(const Json::Value& root, SimDevice& device, SimCommandFi
     // some of it.
     pending.memory = firmware.Memory();
     try {
-        if (!ReadDocument(check, root, dynamic_cast<const SimCommandDevice*>(&device), pending)) {
+        if (!ReadDocument(check, root, device, dynamic_cast<const SimCommandDevice*>(&device), pending)) {
             error = check.Message();
             return false;
         }

@@ -165,13 +165,13 @@ constexpr const char kHeadsetRows[] = R"({"slots": [
 ]})";
 
 constexpr std::array<SimulatedKind, 7> kSimulatedKinds = {{
-    {"keyboard", "", &MakeKeyboard, nullptr},
-    {"keyboard_7210", "", &MakeKeyboard7210, nullptr},
-    {"mouse", "", &MakeMouse, kMouseRows},
-    {"MousePad", "pad", &MakeMousePad, kMousePadRows},
-    {"HD", "headset", &MakeHeadset, kHeadsetRows},
-    {"keyboard-receiver", "", &MakeKeyboardReceiver, kKeyboardReceiverRows},
-    {"mouse-receiver", "", &MakeMouseReceiver, kMouseRows},
+    {"keyboard", "", &MakeKeyboard, nullptr, "keyboard"},
+    {"keyboard_7210", "", &MakeKeyboard7210, nullptr, "keyboard"},
+    {"mouse", "", &MakeMouse, kMouseRows, "mouse"},
+    {"MousePad", "pad", &MakeMousePad, kMousePadRows, "MousePad"},
+    {"HD", "headset", &MakeHeadset, kHeadsetRows, "headset"},
+    {"keyboard-receiver", "", &MakeKeyboardReceiver, kKeyboardReceiverRows, "keyboard"},
+    {"mouse-receiver", "", &MakeMouseReceiver, kMouseRows, "mouse"},
 }};
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {

@@ -25,6 +25,10 @@ struct SimulatedKind {
     // hold (a document in the user catalogue's form), added in memory only;
     // null when none.
     const char* catalogueRows = nullptr;
+    // The simulated device's own kind (SimDevice::Kind()) that a device
+    // file of this kind sets up: a receiver's files set up the device
+    // behind it.
+    std::string_view deviceKind;
 };
 
 std::span<const SimulatedKind> AllSimulatedKinds();

@@ -11,6 +11,7 @@
 #include "SimDeviceFile.h"
 #include "SimKeyboard.h"
 #include "SimKeyboardLayout.h"
+#include "SimMousePad.h"
 #include "SimulateOption.h"
 
 namespace ivra::sim {
@@ -132,6 +133,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "\"faults[0].status\": must be between 1 and 255"},
         BadDocument{R"({"faults":[{"command":1,"kind":"noAnswer","occurrence":-2}]})",
                     "\"faults[0].occurrence\": must be between"},
+        // What a snapshot says about itself.
+        BadDocument{R"({"kind":"mouse"})", "\"kind\": the file is of a mouse; it cannot set up a keyboard"},
+        BadDocument{R"({"kind":"toaster"})", "\"kind\": must be one of keyboard,"},
+        BadDocument{R"({"kind":1})", "\"kind\": must be one of"},
+        BadDocument{R"({"snapshot":"today"})", "\"snapshot\": must be an object"},
+        BadDocument{R"({"snapshot":{"program":1.0}})", "\"snapshot.program\": must be a string"},
+        BadDocument{R"({"snapshot":{"by":"me"}})", "\"snapshot.by\": unknown key"},
         // The keyboard's shape.
         BadDocument{R"({"keyCount":256})", "\"keyCount\": must be between 0 and 255"},
         BadDocument{R"({"keyCount":"108"})", "\"keyCount\": must be an integer"},
@@ -213,6 +221,26 @@ TEST(SimDeviceFileTest, ShapesTheKeyboardAndFillsItsSettingsSlots) {
     EXPECT_EQ(script[1].settings, (std::vector<uint8_t>{0x00, 0x05}));
     EXPECT_EQ(script[2].action, SimScriptAction::kSlot);
     EXPECT_EQ(script[2].slot, 2);
+}
+
+TEST(SimDeviceFileTest, TakesTheKindItSetsUpAndTheSnapshotStamp) {
+    // A receiver's file sets up the device behind it; names are taken in any
+    // case and by alias.
+    for (const char* kind : {"keyboard", "KEYBOARD-RECEIVER", "keyboard_7210"}) {
+        SimKeyboard keyboard;
+        std::string error;
+        EXPECT_TRUE(LoadSimDeviceText(std::string(R"({"kind": ")") + kind +
+                                          R"(", "snapshot": {"program": "1.0", "taken": "2026-12-14T07:10:43Z"},
+                                             "power": "010203040506"})",
+                                      keyboard, keyboard.Firmware(), error))
+            << kind << ": " << error;
+        EXPECT_EQ(keyboard.Firmware().Memory().power[0], 1) << kind;
+    }
+    SimMousePad pad;
+    std::string error;
+    EXPECT_TRUE(LoadSimDeviceText(R"({"kind": "pad"})", pad, pad.Firmware(), error)) << error;
+    EXPECT_FALSE(LoadSimDeviceText(R"({"kind": "mouse-receiver"})", pad, pad.Firmware(), error));
+    EXPECT_NE(error.find("cannot set up a MousePad"), std::string::npos) << error;
 }
 
 TEST(SimDeviceFileTest, MissingFileIsNamed) {

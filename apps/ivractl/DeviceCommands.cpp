@@ -12,6 +12,7 @@
 #include "PartCommands.h"
 #include "OpenFailureText.h"
 #include "services/DeviceService.h"
+#include "SnapshotCommands.h"
 #include "VerbTable.h"
 
 namespace ivra::cli {
@@ -23,6 +24,8 @@ int PrintUdevRule(CommandContext& context, const std::vector<std::string>& args)
 int RunWatchVerb(CommandContext& context, const std::vector<std::string>& args);
 int RunSyncVerb(CommandContext& context, const std::vector<std::string>& args);
 int RunReadBackVerb(CommandContext& context, const std::vector<std::string>& args);
+int RunSnapshotVerb(CommandContext& context, const std::vector<std::string>& args);
+int RunReportVerb(CommandContext& context, const std::vector<std::string>& args);
 
 constexpr Verb kDeviceVerbList[] = {
     {"list", "",
@@ -47,6 +50,17 @@ constexpr Verb kDeviceVerbList[] = {
      {},
      VerbListing::kListed,
      VerbHelp::kOwn},
+    {"snapshot", "",
+     "read the present device (--kind picks one of several) as the\n"
+     "program does when it connects, and write it to stdout as a device\n"
+     "file for --simulate KIND:FILE; the macros are left out",
+     RunSnapshotVerb},
+    {"report", "",
+     "what a problem report needs: program and kernel versions, the\n"
+     "catalogue rows in use, the HID nodes, the udev rule, access to the\n"
+     "served nodes, the input sources and the sound system (no serial\n"
+     "numbers)",
+     RunReportVerb},
     {"sync", "", "", RunSyncVerb, {}, VerbListing::kUnlisted},
     {"readback", "", "", RunReadBackVerb, {}, VerbListing::kUnlisted},
 };
@@ -244,6 +258,14 @@ int RunSyncVerb(CommandContext& context, const std::vector<std::string>& /*args*
 
 int RunReadBackVerb(CommandContext& context, const std::vector<std::string>& /*args*/) {
     return RunDeviceReadBack(context);
+}
+
+int RunSnapshotVerb(CommandContext& context, const std::vector<std::string>& /*args*/) {
+    return RunDeviceSnapshot(context, kDeviceVerbs);
+}
+
+int RunReportVerb(CommandContext& context, const std::vector<std::string>& /*args*/) {
+    return RunDeviceReport(context);
 }
 
 }  // namespace

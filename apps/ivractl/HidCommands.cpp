@@ -1,12 +1,12 @@
 // ivractl hid parse FILE | hid list
 #include <cctype>
 #include <cstdio>
-#include <map>
 #include <ostream>
 
 #include <json/json.h>
 
 #include "CommandContext.h"
+#include "HidNodeList.h"
 #include "hid/HidReportDescriptor.h"
 #include "base/JsonHelpers.h"
 #include "VerbTable.h"
@@ -141,17 +141,6 @@ void PrintJson(std::ostream& out, const HidReportDescriptor& descriptor) {
     WriteJsonLine(out, root);
 }
 
-// The node part of an entry's path: what stands before the markers.
-std::string NodeOf(const std::string& path) {
-    return path.substr(0, path.find('#'));
-}
-
-std::string Hex4(unsigned value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04x", value & 0xFFFFu);
-    return text;
-}
-
 int ListNodes(CommandContext& context) {
     IHidBackend* backend = context.Backend();
     if (backend == nullptr) return kExitFailed;
@@ -160,46 +149,10 @@ int ListNodes(CommandContext& context) {
         context.Err() << "ivractl: the HID devices could not be listed\n";
         return kExitFailed;
     }
-    // Collections of one node together, nodes in the order they were found.
-    std::vector<std::string> order;
-    std::map<std::string, std::vector<const HidInterfaceEntry*>> byNode;
-    for (const HidInterfaceEntry& entry : entries) {
-        const std::string node = NodeOf(entry.path);
-        if (byNode.find(node) == byNode.end()) order.push_back(node);
-        byNode[node].push_back(&entry);
-    }
     if (context.Options().json) {
-        Json::Value root(Json::objectValue);
-        Json::Value& nodes = root["nodes"] = Json::Value(Json::arrayValue);
-        for (const std::string& node : order) {
-            const HidInterfaceEntry& first = *byNode[node].front();
-            Json::Value item(Json::objectValue);
-            item["node"] = node;
-            item["vendorId"] = first.attributes.vendorId;
-            item["productId"] = first.attributes.productId;
-            item["interface"] = first.interfaceNumber;
-            Json::Value& collections = item["collections"] = Json::Value(Json::arrayValue);
-            for (const HidInterfaceEntry* entry : byNode[node]) {
-                Json::Value collection(Json::objectValue);
-                collection["collection"] = entry->collectionNumber;
-                collection["usagePage"] = entry->usagePage;
-                collection["usage"] = entry->usage;
-                collections.append(collection);
-            }
-            nodes.append(item);
-        }
-        WriteJsonLine(context.Out(), root);
-        return kExitDone;
-    }
-    if (order.empty()) context.Out() << "no HID devices\n";
-    for (const std::string& node : order) {
-        const HidInterfaceEntry& first = *byNode[node].front();
-        context.Out() << node << "  " << Hex4(first.attributes.vendorId) << ":" << Hex4(first.attributes.productId)
-                      << "  interface " << first.interfaceNumber << "\n";
-        for (const HidInterfaceEntry* entry : byNode[node]) {
-            context.Out() << "  collection " << entry->collectionNumber << "  usage page 0x" << Hex4(entry->usagePage)
-                          << "  usage 0x" << Hex4(entry->usage) << "\n";
-        }
+        WriteJsonLine(context.Out(), HidNodesJson(entries));
+    } else {
+        PrintHidNodes(context.Out(), entries);
     }
     return kExitDone;
 }

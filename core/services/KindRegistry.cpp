@@ -4,9 +4,12 @@
 
 #include "base/DebugLines.h"
 
+#include "drivers/SlotLightRecord.h"
 #include "drivers/headset/KestrelHeadsetDevice.h"
 #include "drivers/keyboard/KestrelKeyboardDevice.h"
+#include "drivers/keyboard/KeyboardSettingsRecord.h"
 #include "drivers/mouse/KestrelMouseDevice.h"
+#include "drivers/mouse/MouseSettingsRecord.h"
 #include "drivers/pad/KestrelMousePadDevice.h"
 
 namespace ivra {
@@ -98,6 +101,21 @@ const std::array<KindTraits, 5>& Kinds() {
         }};
         kinds[4].keepsEqualiserPresets = true;
         kinds[0].takesCompanionData = kinds[1].takesCompanionData = true;
+        kinds[0].memoryReads = kinds[1].memoryReads = {.infoBlock = true,
+                                                       .keyTable = true,
+                                                       .keyTableLimit = kMaxKeyTableBytes,
+                                                       .ledMap = true,
+                                                       .recordStride = kSettingsSlotStride,
+                                                       .recordSize = kSettingsRecordSize};
+        kinds[2].memoryReads = {.infoBlock = true,
+                                .keyTable = true,
+                                .keyTableLimit = kMouseKeyTableBytes,
+                                .recordStride = kMouseSlotStride,
+                                .recordSize = kMouseRecordReadSize};
+        // The pad reads its information block only to open the conversation.
+        kinds[3].memoryReads = {
+            .infoBlock = true, .recordStride = kSlotLightReadStride, .recordSize = kSlotLightReadBackSize};
+        kinds[4].memoryReads = {.recordStride = kSlotLightReadStride, .recordSize = kSlotLightReadBackSize};
         return kinds;
     }();
     return kKinds;

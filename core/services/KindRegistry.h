@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -40,6 +41,20 @@ struct KindNeeds {
     bool recoil = false;    // recoil patterns
 };
 
+// What connecting to a kind's device and reading its settings back read of
+// its memory (a device snapshot reads the same): the information block, the
+// key table (3 bytes a key, the key count from the block, at most
+// keyTableLimit bytes) and LED map, and the active slot's settings record
+// (recordSize bytes at recordStride x slot; none when recordSize is 0).
+struct KindMemoryReads {
+    bool infoBlock = false;
+    bool keyTable = false;
+    size_t keyTableLimit = 0;
+    bool ledMap = false;
+    uint32_t recordStride = 0;
+    size_t recordSize = 0;
+};
+
 struct KindTraits {
     uint16_t kindCode = 0;      // cable kind code (receivers map to it)
     std::string_view name;      // data folder and --kind/--simulate name
@@ -63,6 +78,8 @@ struct KindTraits {
     // Music band levels and the screen colour from outside go to the first
     // page of this kind (its music and screen-colour effects).
     bool takesCompanionData = false;
+    // What its connection reads of the device's memory.
+    KindMemoryReads memoryReads;
 };
 
 // All kinds in a fixed order (the order help texts list them).
