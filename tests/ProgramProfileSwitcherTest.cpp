@@ -190,6 +190,18 @@ TEST_F(ProgramProfileSwitcherTest, EachKindWithALinkSwitchesAndAFailureIsReporte
     EXPECT_EQ(activator_.selected["pad"], "p1");
 }
 
+// A device that arrives while a linked program has the focus gets its
+// profile; the kinds already there are not applied again.
+TEST_F(ProgramProfileSwitcherTest, AKindThatArrivesWhileALinkedProgramIsInUseFollowsIt) {
+    Focus(kGame, ProgramProfileSwitcher::kSettleMs);
+    activator_.selected["mouse"] = "m1";
+    switcher_->SetProfileList("mouse", ListOf("m", {{}, {"game.exe"}}));
+    Let(ProgramProfileSwitcher::kSettleMs);
+    EXPECT_EQ(activator_.calls, (Activations{"keyboard:kb2", "mouse:m2"}));
+    Focus(kEditor, ProgramProfileSwitcher::kSettleMs);
+    EXPECT_EQ(activator_.selected["mouse"], "m1");
+}
+
 // With a process watch the program in use is the first running linked one
 // in each kind's profile order.
 TEST_F(ProgramProfileSwitcherTest, RunningProgramsChooseByProfileOrder) {

@@ -152,7 +152,14 @@ void ProgramProfileSwitcher::SetProfileList(const std::string& kindName, const P
         std::vector<std::string> programs = list.LinkedProgramsAt(i);
         if (!programs.empty()) profiles.push_back({list.IdAt(i), std::move(programs)});
     }
+    const bool arrived = impl_->kinds.find(kindName) == impl_->kinds.end();
     impl_->kinds[kindName].profiles = std::move(profiles);
+    // A kind whose device arrives while a linked program is in use gets its
+    // profile without waiting for the focus to change.
+    const Impl::Observation& observed = impl_->observed;
+    if (arrived && (observed.focused || !observed.programs.empty())) {
+        impl_->timers.SetTimer(impl_.get(), kSettleTimer, kSettleMs, [impl = impl_.get()] { impl->Settle(); });
+    }
 }
 
 std::vector<std::string> ProgramProfileSwitcher::LinkedNames() const {

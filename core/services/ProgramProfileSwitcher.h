@@ -69,7 +69,9 @@ public:
 
     // The kind's profile list as last read: its links are taken from it.
     // Call again whenever the list changes. A kind whose profile in use was
-    // unlinked keeps it until the focus changes.
+    // unlinked keeps it until the focus changes. A kind seen for the first
+    // time (its device arrived) while a linked program is in use gets that
+    // program's profile after the settle time.
     void SetProfileList(const std::string& kindName, const ProfileList& list);
     // Every linked name of every kind, for IProgramWatch::SetLinkedNames.
     std::vector<std::string> LinkedNames() const;
