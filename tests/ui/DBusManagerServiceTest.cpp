@@ -196,14 +196,18 @@ TEST_F(ManagerServiceTest, LightControlStateReachesListeners) {
 TEST_F(ManagerServiceTest, ActivateProfileTakesKindAliasesAndSaysWhatFailed) {
     EXPECT_EQ(Call(QStringLiteral("ActivateProfile"), {QStringLiteral("PAD"), QStringLiteral("Shooter")}).type(),
               QDBusMessage::ReplyMessage);
-    const QDBusMessage missing = Call(QStringLiteral("ActivateProfile"), {QStringLiteral("keyboard"), QStringLiteral("x")});
+    const QDBusMessage missing =
+        Call(QStringLiteral("ActivateProfile"), {QStringLiteral("keyboard"), QStringLiteral("x")});
     EXPECT_EQ(missing.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
-    EXPECT_TRUE(missing.errorMessage().contains(QStringLiteral("no profile named"))) << missing.errorMessage().toStdString();
-    const QDBusMessage unknown = Call(QStringLiteral("ActivateProfile"), {QStringLiteral("toaster"), QStringLiteral("a")});
+    EXPECT_TRUE(missing.errorMessage().contains(QStringLiteral("no profile named")))
+        << missing.errorMessage().toStdString();
+    const QDBusMessage unknown =
+        Call(QStringLiteral("ActivateProfile"), {QStringLiteral("toaster"), QStringLiteral("a")});
     EXPECT_EQ(unknown.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
-    EXPECT_TRUE(unknown.errorMessage().contains(QStringLiteral("unknown kind"))) << unknown.errorMessage().toStdString();
-    EXPECT_EQ(commands.activations, (std::vector<std::pair<std::string, std::string>>{{"MousePad", "Shooter"},
-                                                                                     {"keyboard", "x"}}));
+    EXPECT_TRUE(unknown.errorMessage().contains(QStringLiteral("unknown kind")))
+        << unknown.errorMessage().toStdString();
+    EXPECT_EQ(commands.activations,
+              (std::vector<std::pair<std::string, std::string>>{{"MousePad", "Shooter"}, {"keyboard", "x"}}));
 
     ProfileSignalRecorder recorder;
     ASSERT_TRUE(client.connect(QLatin1String(kManagerServiceName), QLatin1String(kManagerObjectPath),

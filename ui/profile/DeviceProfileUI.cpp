@@ -527,8 +527,8 @@ void DeviceProfileUI::UnlinkProgram() {
     }
     if (linked.isEmpty()) return;
     std::optional<QString> choice = linked.size() == 1 ? std::optional<QString>(linked.front())
-                                    : chooseUnlink_  ? chooseUnlink_(linked)
-                                                     : std::nullopt;
+                                    : chooseUnlink_    ? chooseUnlink_(linked)
+                                                       : std::nullopt;
     if (!choice) return;
     const ProfileStoreResult unlinked = store_.UnlinkProgram(current, choice->toStdString());
     Log("unlink", unlinked);

@@ -70,8 +70,8 @@ void ProgramPickerDialog::Fill() {
             }
             if (!headed) {
                 // A heading that cannot be chosen.
-                auto* heading =
-                    new QListWidgetItem(Text(running ? "program_picker_running_text" : "program_picker_installed_text"));
+                auto* heading = new QListWidgetItem(
+                    Text(running ? "program_picker_running_text" : "program_picker_installed_text"));
                 heading->setFlags(Qt::NoItemFlags);
                 QFont font = heading->font();
                 font.setBold(true);
@@ -85,9 +85,9 @@ void ProgramPickerDialog::Fill() {
             list_->addItem(item);
             // What was typed picks the entry of that very name, else the
             // first that matches: a part of a name never becomes the link.
-            if (!typed.isEmpty() && (best == nullptr || (choice.name.compare(typed, Qt::CaseInsensitive) == 0 &&
-                                                         best->data(kNameRole).toString().compare(
-                                                             typed, Qt::CaseInsensitive) != 0))) {
+            if (!typed.isEmpty() &&
+                (best == nullptr || (choice.name.compare(typed, Qt::CaseInsensitive) == 0 &&
+                                     best->data(kNameRole).toString().compare(typed, Qt::CaseInsensitive) != 0))) {
                 best = item;
             }
         }

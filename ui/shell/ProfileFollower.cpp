@@ -19,8 +19,7 @@ QString Text(const char* key) {
 
 }  // namespace
 
-ProfileFollower::ProfileFollower(IOwnerThread& owner, ITimerService& timers, WatchFactory watchFactory,
-                                 QObject* parent)
+ProfileFollower::ProfileFollower(IOwnerThread& owner, ITimerService& timers, WatchFactory watchFactory, QObject* parent)
     : QObject(parent), switcher_(std::make_unique<ProgramProfileSwitcher>(*this, owner, timers)) {
     if (watchFactory) watch_ = watchFactory();
 }
@@ -39,9 +38,10 @@ void ProfileFollower::AddPanel(const std::string& kindName, profile::ui::DeviceP
             switcher_->OnUserSelected(kindName, chosen->Store().CurrentProfileId());
         }
     });
-    panel->SetProgramPicker(
-        [panel] { return profile::ui::ProgramPickerDialog::Ask(panel->Panel() ? panel->Panel()->window() : nullptr,
-                                                               ProgramChoices()); });
+    panel->SetProgramPicker([panel] {
+        return profile::ui::ProgramPickerDialog::Ask(panel->Panel() ? panel->Panel()->window() : nullptr,
+                                                     ProgramChoices());
+    });
     OnListShown(kindName);
 }
 
@@ -109,8 +109,7 @@ std::string ProfileFollower::SelectedProfileId(const std::string& kindName) cons
     return panel == nullptr ? std::string() : panel->Store().CurrentProfileId();
 }
 
-bool ProfileFollower::ActivateProfileByName(const std::string& kindName, const std::string& name,
-                                            std::string& error) {
+bool ProfileFollower::ActivateProfileByName(const std::string& kindName, const std::string& name, std::string& error) {
     profile::ui::DeviceProfileUI* panel = PanelOf(kindName);
     if (panel == nullptr) {
         error = "no " + kindName + " device has been connected, so its profiles are not open";
