@@ -379,6 +379,23 @@ ProfileStoreResult ProfileStore::SelectProfile(int index) {
     return WriteList(list);
 }
 
+ProfileStoreResult ProfileStore::ChangeLinksOf(int index,
+                                               const std::function<ProfileStoreResult(ProfileList&, size_t)>& change) {
+    FolderLock lock(setup_.dataFolder, FolderLock::Purpose::kChange, setup_.lockWait);
+    if (ProfileStoreResult locked = Lock(lock); !locked) return locked;
+    ProfileList list;
+    if (ProfileStoreResult read = ReadListForChange(list); !read) return read;
+    Adopt(list);
+    if (index < 0 || static_cast<size_t>(index) >= list.Count()) {
+        return ProfileStoreResult::Refused("there is no profile number " + std::to_string(index + 1));
+    }
+    const Json::Value before = list.Root();
+    if (ProfileStoreResult changed = change(list, static_cast<size_t>(index)); !changed) return changed;
+    // A link that was there already: nothing to write.
+    if (list.Root() == before) return ProfileStoreResult::Done();
+    return WriteList(list);
+}
+
 ProfileStoreResult ProfileStore::LinkProgram(int index, const std::string& program) {
     // Stored names are read back trimmed: the checks below compare the name
     // as it will be read, so " game.exe" is the same program as "game.exe".
@@ -386,51 +403,40 @@ ProfileStoreResult ProfileStore::LinkProgram(int index, const std::string& progr
     if (const std::string problem = ProfileList::ProgramNameProblem(name); !problem.empty()) {
         return ProfileStoreResult::Refused(problem);
     }
-    FolderLock lock(setup_.dataFolder, FolderLock::Purpose::kChange, setup_.lockWait);
-    if (ProfileStoreResult locked = Lock(lock); !locked) return locked;
-    ProfileList list;
-    if (ProfileStoreResult read = ReadListForChange(list); !read) return read;
-    Adopt(list);
-    if (index < 0 || static_cast<size_t>(index) >= list.Count()) {
-        return ProfileStoreResult::Refused("there is no profile number " + std::to_string(index + 1));
-    }
-    for (size_t i = 0; i < list.Count(); ++i) {
-        for (const std::string& linked : list.LinkedProgramsAt(i)) {
-            if (!EqualsIgnoringCase(linked, name)) continue;
-            if (i == static_cast<size_t>(index)) return ProfileStoreResult::Done();
-            return ProfileStoreResult::Refused("\"" + PrintableText(name) + "\" is already linked to the profile \"" +
-                                               PrintableText(list.NameAt(i)) + "\"");
+    return ChangeLinksOf(index, [&](ProfileList& list, size_t profile) {
+        for (size_t i = 0; i < list.Count(); ++i) {
+            for (const std::string& linked : list.LinkedProgramsAt(i)) {
+                if (!EqualsIgnoringCase(linked, name)) continue;
+                if (i == profile) return ProfileStoreResult::Done();
+                return ProfileStoreResult::Refused("\"" + PrintableText(name) +
+                                                   "\" is already linked to the profile \"" +
+                                                   PrintableText(list.NameAt(i)) + "\"");
+            }
         }
-    }
-    std::vector<std::string> programs = list.LinkedProgramsAt(static_cast<size_t>(index));
-    programs.push_back(name);
-    list.SetLinkedProgramsAt(static_cast<size_t>(index), programs);
-    return WriteList(list);
+        std::vector<std::string> programs = list.LinkedProgramsAt(profile);
+        programs.push_back(name);
+        list.SetLinkedProgramsAt(profile, programs);
+        return ProfileStoreResult::Done();
+    });
 }
 
 ProfileStoreResult ProfileStore::UnlinkProgram(int index, const std::string& program) {
     const std::string name = TrimmedProgramName(program);
     // Only an empty name means every link: a blank one names no program.
     if (name.empty() && !program.empty()) return ProfileStoreResult::Refused(ProfileList::ProgramNameProblem(name));
-    FolderLock lock(setup_.dataFolder, FolderLock::Purpose::kChange, setup_.lockWait);
-    if (ProfileStoreResult locked = Lock(lock); !locked) return locked;
-    ProfileList list;
-    if (ProfileStoreResult read = ReadListForChange(list); !read) return read;
-    Adopt(list);
-    if (index < 0 || static_cast<size_t>(index) >= list.Count()) {
-        return ProfileStoreResult::Refused("there is no profile number " + std::to_string(index + 1));
-    }
-    std::vector<std::string> programs = list.LinkedProgramsAt(static_cast<size_t>(index));
-    const size_t before = programs.size();
-    std::erase_if(programs,
-                  [&](const std::string& linked) { return name.empty() || EqualsIgnoringCase(linked, name); });
-    if (programs.size() == before) {
-        return ProfileStoreResult::Refused(
-            "the profile \"" + PrintableText(list.NameAt(static_cast<size_t>(index))) + "\" is not linked to " +
-            (name.empty() ? std::string("any program") : "\"" + PrintableText(name) + "\""));
-    }
-    list.SetLinkedProgramsAt(static_cast<size_t>(index), programs);
-    return WriteList(list);
+    return ChangeLinksOf(index, [&](ProfileList& list, size_t profile) {
+        std::vector<std::string> programs = list.LinkedProgramsAt(profile);
+        const size_t before = programs.size();
+        std::erase_if(programs,
+                      [&](const std::string& linked) { return name.empty() || EqualsIgnoringCase(linked, name); });
+        if (programs.size() == before) {
+            return ProfileStoreResult::Refused(
+                "the profile \"" + PrintableText(list.NameAt(profile)) + "\" is not linked to " +
+                (name.empty() ? std::string("any program") : "\"" + PrintableText(name) + "\""));
+        }
+        list.SetLinkedProgramsAt(profile, programs);
+        return ProfileStoreResult::Done();
+    });
 }
 
 ProfileStoreResult ProfileStore::AddProfile() {

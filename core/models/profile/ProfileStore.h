@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,9 @@ private:
     // list and writes it; when that fails the file goes again.
     ProfileStoreResult ListNewProfile(ProfileList& list, const std::string& name, const std::string& id);
     ProfileStoreResult Lock(FolderLock& lock);
+    // Reads the list under the folder's lock, lets `change` change the links
+    // of the profile at `index` and writes the list when it changed.
+    ProfileStoreResult ChangeLinksOf(int index, const std::function<ProfileStoreResult(ProfileList&, size_t)>& change);
     ProfileStoreResult CheckName(std::string& name) const;
     // Takes the fresh list as the panel's view and finds the current profile in it.
     void Adopt(const ProfileList& list);
