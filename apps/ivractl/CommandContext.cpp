@@ -34,6 +34,16 @@ CommandContext::CommandContext(GlobalOptions options, std::ostream& out, std::os
 
 CommandContext::~CommandContext() = default;
 
+bool CommandContext::ListHidEntries(std::vector<HidInterfaceEntry>& entries) {
+    IHidBackend* backend = Backend();
+    if (backend == nullptr) return false;
+    if (!backend->Enumerate(entries)) {
+        err_ << "ivractl: the HID devices could not be listed\n";
+        return false;
+    }
+    return true;
+}
+
 IHidBackend* CommandContext::Backend() {
     if (backend_) return backend_.get();
     if (options_.simulate.empty()) {

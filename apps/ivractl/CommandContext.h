@@ -54,6 +54,9 @@ public:
     // simulation cannot be set up.
     IHidBackend* Backend();
     bool Simulated() const { return !options_.simulate.empty(); }
+    // Every HID interface of the backend; false, with the reason on err,
+    // when there is no backend or the interfaces could not be listed.
+    bool ListHidEntries(std::vector<HidInterfaceEntry>& entries);
     // The sound systems a headset's audio part works through: the simulated
     // devices' sound cards, or the machine's sound card and sound server
     // (whose filters only the running program hosts: ivractl reports them

@@ -90,13 +90,8 @@ std::string Hex(unsigned value, int width) {
 
 // The present collections that match a slot row, in enumeration order.
 bool FindServed(CommandContext& context, std::vector<ServedCollection>& served, size_t& seen) {
-    IHidBackend* backend = context.Backend();
-    if (backend == nullptr) return false;
     std::vector<HidInterfaceEntry> entries;
-    if (!backend->Enumerate(entries)) {
-        context.Err() << "ivractl: the HID devices could not be listed\n";
-        return false;
-    }
+    if (!context.ListHidEntries(entries)) return false;
     seen = entries.size();
     const DeviceCatalogue& catalogue = context.Catalogue();
     for (HidInterfaceEntry& entry : entries) {

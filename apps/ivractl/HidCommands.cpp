@@ -142,13 +142,8 @@ void PrintJson(std::ostream& out, const HidReportDescriptor& descriptor) {
 }
 
 int ListNodes(CommandContext& context) {
-    IHidBackend* backend = context.Backend();
-    if (backend == nullptr) return kExitFailed;
     std::vector<HidInterfaceEntry> entries;
-    if (!backend->Enumerate(entries)) {
-        context.Err() << "ivractl: the HID devices could not be listed\n";
-        return kExitFailed;
-    }
+    if (!context.ListHidEntries(entries)) return kExitFailed;
     if (context.Options().json) {
         WriteJsonLine(context.Out(), HidNodesJson(entries));
     } else {

@@ -27,13 +27,8 @@ struct CommandCollection {
 // cable and through its receiver is read by cable, where nothing stands
 // between the program and the device.
 bool FindCommandCollections(CommandContext& context, std::map<std::string, CommandCollection>& byKind) {
-    IHidBackend* backend = context.Backend();
-    if (backend == nullptr) return false;
     std::vector<HidInterfaceEntry> entries;
-    if (!backend->Enumerate(entries)) {
-        context.Err() << "ivractl: the HID devices could not be listed\n";
-        return false;
-    }
+    if (!context.ListHidEntries(entries)) return false;
     const DeviceCatalogue& catalogue = context.Catalogue();
     for (HidInterfaceEntry& entry : entries) {
         const int row =
