@@ -1,7 +1,9 @@
 #include "programs/ProcConnectorWatch.h"
 
+#include <arpa/inet.h>
 #include <linux/cn_proc.h>
 #include <linux/connector.h>
+#include <linux/filter.h>
 #include <linux/netlink.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -9,9 +11,11 @@
 
 #include <array>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
+#include "base/DebugOutput.h"
 #include "programs/LinkedProcesses.h"
 
 namespace ivra {
@@ -89,11 +93,42 @@ bool ProcConnectorWatch::Open(std::string& error) {
         CloseSocket();
         return false;
     }
+    KeepOnlyUsedEvents();
     if (!Subscribe(true, error)) {
         CloseSocket();
         return false;
     }
     return true;
+}
+
+void ProcConnectorWatch::KeepOnlyUsedEvents() {
+    // The kernel sends every fork, exec, thread exit and more of the whole
+    // machine. A socket filter lets only what the watch acts on wake the
+    // thread: an exec, a new comm, and the end of a whole process (its
+    // thread group leader). A load in the filter reads in network order, so
+    // the constants are too; the pid and tgid compare alike either way.
+    constexpr uint32_t kEvent = NLMSG_HDRLEN + offsetof(cn_msg, data);
+    constexpr uint32_t kWhat = kEvent + offsetof(proc_event, what);
+    constexpr uint32_t kExitPid = kEvent + offsetof(proc_event, event_data.exit.process_pid);
+    constexpr uint32_t kExitTgid = kEvent + offsetof(proc_event, event_data.exit.process_tgid);
+    std::array<sock_filter, 11> code{{
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kWhat),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, htonl(proc_event::PROC_EVENT_EXEC), 8, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, htonl(proc_event::PROC_EVENT_COMM), 7, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, htonl(proc_event::PROC_EVENT_EXIT), 0, 5),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kExitTgid),
+        BPF_STMT(BPF_ST, 0),
+        BPF_STMT(BPF_LDX | BPF_W | BPF_MEM, 0),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kExitPid),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_X, 0, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, 0),
+        BPF_STMT(BPF_RET | BPF_K, 0xFFFFFFFF),
+    }};
+    const sock_fprog program{static_cast<unsigned short>(code.size()), code.data()};
+    // Without the filter the watch works the same, only woken more often.
+    if (::setsockopt(socket_, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof(program)) != 0) {
+        DebugLine(std::string("process watch: no event filter: ") + std::strerror(errno));
+    }
 }
 
 std::string ProcConnectorWatch::Description() const {

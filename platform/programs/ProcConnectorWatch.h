@@ -36,6 +36,8 @@ private:
     void Run(IProgramWatchSink& sink);
     // Tells the kernel to send (or stop sending) process events.
     bool Subscribe(bool listen, std::string& error);
+    // Lets only the events the watch acts on through to the socket.
+    void KeepOnlyUsedEvents();
     void CloseSocket();
 
     const std::filesystem::path procRoot_;
