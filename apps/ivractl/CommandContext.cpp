@@ -34,6 +34,11 @@ CommandContext::CommandContext(GlobalOptions options, std::ostream& out, std::os
 
 CommandContext::~CommandContext() = default;
 
+int SlotRowOf(const DeviceCatalogue& catalogue, const HidInterfaceEntry& entry) {
+    return catalogue.FindSlotRowByUsage(entry.attributes.vendorId, entry.attributes.productId, entry.collectionNumber,
+                                        entry.interfaceNumber, entry.usagePage, entry.usage);
+}
+
 bool CommandContext::ListHidEntries(std::vector<HidInterfaceEntry>& entries) {
     IHidBackend* backend = Backend();
     if (backend == nullptr) return false;

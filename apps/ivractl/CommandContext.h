@@ -38,6 +38,10 @@ struct GlobalOptions {
     bool json = false;
 };
 
+// The catalogue's slot row that serves the interface's collection; -1 when
+// none does.
+int SlotRowOf(const DeviceCatalogue& catalogue, const HidInterfaceEntry& entry);
+
 class CommandContext {
 public:
     CommandContext(GlobalOptions options, std::ostream& out, std::ostream& err);

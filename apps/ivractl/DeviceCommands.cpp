@@ -95,9 +95,7 @@ bool FindServed(CommandContext& context, std::vector<ServedCollection>& served, 
     seen = entries.size();
     const DeviceCatalogue& catalogue = context.Catalogue();
     for (HidInterfaceEntry& entry : entries) {
-        const int row =
-            catalogue.FindSlotRowByUsage(entry.attributes.vendorId, entry.attributes.productId, entry.collectionNumber,
-                                         entry.interfaceNumber, entry.usagePage, entry.usage);
+        const int row = SlotRowOf(catalogue, entry);
         if (row < 0) continue;
         ServedCollection item;
         item.slotRow = row;

@@ -62,9 +62,7 @@ bool PresentKinds(CommandContext& context, std::set<std::string>& kinds, std::st
     }
     const DeviceCatalogue& catalogue = context.Catalogue();
     for (const HidInterfaceEntry& entry : entries) {
-        const int row =
-            catalogue.FindSlotRowByUsage(entry.attributes.vendorId, entry.attributes.productId, entry.collectionNumber,
-                                         entry.interfaceNumber, entry.usagePage, entry.usage);
+        const int row = SlotRowOf(catalogue, entry);
         const int option = catalogue.OptionRowForSlot(row);
         if (option < 0) continue;
         kinds.insert(catalogue.Options()[static_cast<size_t>(option)].kindName);

@@ -74,9 +74,7 @@ Json::Value CatalogueRowsJson(const DeviceCatalogue& catalogue, const std::vecto
     Json::Value rows(Json::arrayValue);
     std::set<int> seen;
     for (const HidInterfaceEntry& entry : entries) {
-        const int row =
-            catalogue.FindSlotRowByUsage(entry.attributes.vendorId, entry.attributes.productId, entry.collectionNumber,
-                                         entry.interfaceNumber, entry.usagePage, entry.usage);
+        const int row = SlotRowOf(catalogue, entry);
         if (row < 0 || !seen.insert(row).second) continue;
         const DeviceSlot& slot = catalogue.Slots()[static_cast<size_t>(row)];
         Json::Value item(Json::objectValue);
@@ -123,8 +121,7 @@ Json::Value NodeAccessJson(const DeviceCatalogue& catalogue, const std::vector<H
     Json::Value out(Json::arrayValue);
     std::set<std::string> seen;
     for (const HidInterfaceEntry& entry : entries) {
-        if (catalogue.FindSlotRowByUsage(entry.attributes.vendorId, entry.attributes.productId, entry.collectionNumber,
-                                         entry.interfaceNumber, entry.usagePage, entry.usage) < 0) {
+        if (SlotRowOf(catalogue, entry) < 0) {
             continue;
         }
         const std::string node = HidNodeOf(entry.path);
@@ -188,9 +185,7 @@ Json::Value SoundJson(CommandContext& context, const std::vector<HidInterfaceEnt
     const DeviceCatalogue& catalogue = context.Catalogue();
     std::set<std::string> seen;
     for (const HidInterfaceEntry& entry : entries) {
-        const int row =
-            catalogue.FindSlotRowByUsage(entry.attributes.vendorId, entry.attributes.productId, entry.collectionNumber,
-                                         entry.interfaceNumber, entry.usagePage, entry.usage);
+        const int row = SlotRowOf(catalogue, entry);
         if (row < 0) continue;
         const KindTraits* traits = FindKindByCode(catalogue.Slots()[static_cast<size_t>(row)].kind);
         if (traits == nullptr || !traits->needs.audio) continue;

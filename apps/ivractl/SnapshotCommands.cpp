@@ -31,9 +31,7 @@ bool FindCommandCollections(CommandContext& context, std::map<std::string, Comma
     if (!context.ListHidEntries(entries)) return false;
     const DeviceCatalogue& catalogue = context.Catalogue();
     for (HidInterfaceEntry& entry : entries) {
-        const int row =
-            catalogue.FindSlotRowByUsage(entry.attributes.vendorId, entry.attributes.productId, entry.collectionNumber,
-                                         entry.interfaceNumber, entry.usagePage, entry.usage);
+        const int row = SlotRowOf(catalogue, entry);
         if (row < 0) continue;
         const DeviceSlot& slot = catalogue.Slots()[static_cast<size_t>(row)];
         const int option = catalogue.OptionRowForSlot(row);
