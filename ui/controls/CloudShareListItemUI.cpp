@@ -4,22 +4,11 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyle>
 
 #include "controls/ControlNotify.h"
+#include "dui/PaintManager.h"
 
 namespace ivra::controls {
-namespace {
-
-// Restyles a control whose state property the style sheet reads.
-void Restyle(QWidget* widget) {
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
-    widget->update();
-}
-
-}  // namespace
-
 CloudShareListItemUI::CloudShareListItemUI(QWidget* parent) : QFrame(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
@@ -35,14 +24,14 @@ void CloudShareListItemUI::SetSelected(bool selected) {
     if (selected_ == selected) return;
     selected_ = selected;
     setProperty("selected", selected);
-    Restyle(this);
+    dui::PaintManager::Restyle(this);
 }
 
 void CloudShareListItemUI::SetHot(bool hot) {
     if (hot_ == hot) return;
     hot_ = hot;
     setProperty("hot", hot);
-    Restyle(this);
+    dui::PaintManager::Restyle(this);
 }
 
 bool CloudShareListItemUI::ShowsHoverFrame() const {

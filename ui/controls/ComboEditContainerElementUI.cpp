@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include "controls/ControlNotify.h"
@@ -14,17 +13,6 @@
 #include "dui/WindowImplBase.h"
 
 namespace ivra::controls {
-namespace {
-
-// Restyles a control whose state property the style sheet reads.
-void Restyle(QWidget* widget) {
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
-    widget->update();
-}
-
-}  // namespace
-
 ComboEditContainerElementUI::ComboEditContainerElementUI(QWidget* parent) : QFrame(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
@@ -65,14 +53,14 @@ void ComboEditContainerElementUI::SetSelected(bool selected) {
     if (selected_ == selected) return;
     selected_ = selected;
     setProperty("selected", selected);
-    Restyle(this);
+    dui::PaintManager::Restyle(this);
 }
 
 void ComboEditContainerElementUI::SetHot(bool hot) {
     if (hot_ == hot) return;
     hot_ = hot;
     setProperty("hot", hot);
-    Restyle(this);
+    dui::PaintManager::Restyle(this);
 }
 
 void ComboEditContainerElementUI::enterEvent(QEnterEvent* e) {

@@ -1,5 +1,7 @@
 #include "dui/PaintManager.h"
 
+#include <QStyle>
+
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QComboBox>
@@ -7,6 +9,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTimer>
 #include <QWidget>
 
@@ -102,6 +105,12 @@ QList<QAbstractButton*> PaintManager::GroupOptions(const QString& group) const {
         if (option) options.append(option);
     }
     return options;
+}
+
+void PaintManager::Restyle(QWidget* widget) {
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
 }
 
 void PaintManager::SelectOption(QAbstractButton* option, bool selected, bool notify) {

@@ -47,6 +47,9 @@ public:
     void SetGroup(QAbstractButton* option, const QString& group);
     QList<QAbstractButton*> GroupOptions(const QString& group) const;
     static void SelectOption(QAbstractButton* option, bool selected, bool notify = true);
+    // Applies the style sheet again to a control whose state property
+    // (role, selected, ...) the sheet reads, and repaints it.
+    static void Restyle(QWidget* widget);
 
     // One-shot timers; setting one again replaces it. When it fires, the
     // receiver gets a "timer" notification (sender: the owner when it is a

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QStyle>
 
+#include "dui/PaintManager.h"
 #include "controls/ControlNotify.h"
 #include "dui/LanguageResources.h"
 #include "panels/macro/MacroDelayValidator.h"
@@ -19,8 +20,7 @@ constexpr int kDelayCellHeight = 25;
 void SetRole(QWidget* widget, const QString& role) {
     if (widget->property("role").toString() == role) return;
     widget->setProperty("role", role);
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
+    dui::PaintManager::Restyle(widget);
 }
 
 }  // namespace
